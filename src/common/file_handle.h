@@ -1,0 +1,26 @@
+// Owning FILE handles: a file closes on every path out of a function, and
+// a file whose close matters is closed explicitly with close_file.
+#ifndef DAREVE_COMMON_FILE_HANDLE_H_
+#define DAREVE_COMMON_FILE_HANDLE_H_
+
+#include <cstdio>
+#include <memory>
+
+struct file_closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// Flushes and closes `file`.  Returns 1 when every byte written reached the
+// system and the close succeeded, 0 otherwise.  `file` is empty afterwards.
+inline int close_file(file_handle& file) {
+  std::FILE* raw = file.release();
+  if (raw == nullptr)
+    return 0;
+  int error = std::ferror(raw);
+  int flush_failed = std::fflush(raw) != 0;
+  int close_failed = std::fclose(raw) != 0;
+  return !error && !flush_failed && !close_failed;
+}
+
+#endif  // DAREVE_COMMON_FILE_HANDLE_H_

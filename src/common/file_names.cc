@@ -1,0 +1,86 @@
+#include "common/file_names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/text_buffer.h"
+
+namespace {
+
+// Longest suffix a run appends to a stem: ".<max_work_number>.dat".
+constexpr std::size_t longest_suffix = sizeof(".9999.dat") - 1;
+static_assert(max_work_number <= 9999, "longest_suffix must hold the number");
+
+char lower_ascii(char ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Returns 1 when `a` and `b` are equal apart from ASCII letter case.
+int equal_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (lower_ascii(*a) != lower_ascii(*b))
+      return 0;
+  }
+  return *a == *b;
+}
+
+// Writes the first `length` bytes of `path` and then `suffix` into `out`.
+int join(char* out, std::size_t size, const char* path, std::size_t length,
+         const char* suffix) {
+  std::size_t suffix_length = std::strlen(suffix);
+  if (length + suffix_length >= size)
+    return 0;
+  std::memcpy(out, path, length);
+  std::memcpy(out + length, suffix, suffix_length + 1);
+  return 1;
+}
+
+}  // namespace
+
+std::size_t last_component_start(const char* path, const char* separators) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; path[i] != '\0'; ++i) {
+    if (std::strchr(separators, path[i]) != nullptr)
+      start = i + 1;
+  }
+  return start;
+}
+
+long stem_length(const char* path, const char* separators) {
+  std::size_t start = last_component_start(path, separators);
+  int dot = find_char(path + start, '.');
+  if (dot < 0)
+    return -1;
+  return static_cast<long>(start) + dot;
+}
+
+int is_valid_input_name(const char* path, const char* separators, std::size_t capacity) {
+  long stem = stem_length(path, separators);
+  if (stem < 0)
+    return 0;
+  const char* suffix = path + stem;
+  if (equal_ignoring_case(suffix, ".dat") || equal_ignoring_case(suffix, ".gls"))
+    return 0;
+  return static_cast<std::size_t>(stem) + longest_suffix < capacity;
+}
+
+int make_work_name(char* out, std::size_t size, const char* path, unsigned number,
+                   const char* separators) {
+  long stem = stem_length(path, separators);
+  if (stem < 0 || number > max_work_number)
+    return 0;
+  char suffix[sizeof(".9999.dat")];
+  if (number == 0)
+    std::snprintf(suffix, sizeof suffix, ".dat");
+  else
+    std::snprintf(suffix, sizeof suffix, ".%u.dat", number);
+  return join(out, size, path, static_cast<std::size_t>(stem), suffix);
+}
+
+int make_output_name(char* out, std::size_t size, const char* work_path,
+                     const char* separators) {
+  long stem = stem_length(work_path, separators);
+  if (stem < 0)
+    return 0;
+  return join(out, size, work_path, static_cast<std::size_t>(stem), ".gls");
+}

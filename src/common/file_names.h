@@ -1,0 +1,36 @@
+// The naming rules: every file of a run is named from the input's stem,
+// the input path up to the first '.' of its last component.
+#ifndef DAREVE_COMMON_FILE_NAMES_H_
+#define DAREVE_COMMON_FILE_NAMES_H_
+
+#include <cstddef>
+
+// Highest number tried for a work name when stem.dat is taken.
+constexpr unsigned max_work_number = 9999;
+
+// Returns the index at which the last component of `path` begins: right
+// after its last byte that is one of `separators`, or 0.
+std::size_t last_component_start(const char* path, const char* separators);
+
+// Returns the length of the stem of `path`, or -1 when its last component
+// holds no '.'.
+long stem_length(const char* path, const char* separators);
+
+// Returns 1 when `path` can name an input: it is not empty, its last
+// component holds a '.', the part from that '.' on is not ".dat" or ".gls"
+// in any letter case (the input would be overwritten), and every name
+// built from it fits in `capacity` bytes.  Returns 0 otherwise.
+int is_valid_input_name(const char* path, const char* separators, std::size_t capacity);
+
+// Writes work name number `number` for the input `path` into `out`:
+// stem + ".dat" for 0, stem + ".<number>.dat" otherwise.  Returns 1, or 0
+// when `path` has no stem or the name does not fit in `size` bytes.
+int make_work_name(char* out, std::size_t size, const char* path, unsigned number,
+                   const char* separators);
+
+// Writes the output name for `work_path` into `out`: its stem + ".gls".
+// Returns 1, or 0 when there is no stem or the name does not fit.
+int make_output_name(char* out, std::size_t size, const char* work_path,
+                     const char* separators);
+
+#endif  // DAREVE_COMMON_FILE_NAMES_H_

@@ -1,0 +1,85 @@
+// Windows implementation of platform.h.
+#include "common/platform.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+const char path_separators[] = "\\/:";
+
+namespace {
+
+// Opens `path` for reading its attributes only.  INVALID_HANDLE_VALUE on
+// failure.  The caller closes the handle.
+HANDLE open_for_identity(const char* path) {
+  return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
+int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle = open_for_identity(path);
+  if (handle == INVALID_HANDLE_VALUE)
+    return 0;
+  BOOL ok = GetFileInformationByHandle(handle, info);
+  CloseHandle(handle);
+  return ok != 0;
+}
+
+}  // namespace
+
+int temp_directory(char* dir, std::size_t size) {
+  if (size > MAXDWORD)
+    size = MAXDWORD;
+  DWORD length = GetTempPathA(static_cast<DWORD>(size), dir);
+  return length > 0 && length < size;
+}
+
+std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
+  char dir[path_capacity];
+  // GetTempFileNameA writes up to MAX_PATH bytes.
+  if (size < MAX_PATH || !temp_directory(dir, sizeof dir))
+    return nullptr;
+  // Unique number 0: the system picks an unused name and creates the file.
+  if (GetTempFileNameA(dir, prefix, 0, name) == 0)
+    return nullptr;
+  return std::fopen(name, "wb");
+}
+
+std::FILE* create_new_file(const char* path, int* name_taken) {
+  *name_taken = 0;
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
+}
+
+int remove_file(const char* path) {
+  return DeleteFileA(path) != 0;
+}
+
+int same_file(const char* path_a, const char* path_b) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (!file_identity(path_a, &a) || !file_identity(path_b, &b))
+    return 0;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+int seek_file(std::FILE* file, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX))
+    return 0;
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}

@@ -1,0 +1,49 @@
+#include "driver/answers.h"
+
+namespace {
+
+// Keeps the answer's bytes while the line is read to its end.
+struct answer_builder {
+  char* answer;
+  std::size_t limit;
+  std::size_t length;
+  int ended;  // a zero byte ended the answer
+};
+
+void keep(answer_builder& builder, int ch) {
+  if (builder.ended)
+    return;
+  if (ch == '\0') {
+    builder.ended = 1;
+    return;
+  }
+  if (builder.length < builder.limit)
+    builder.answer[builder.length++] = static_cast<char>(ch);
+}
+
+}  // namespace
+
+void read_answer(std::FILE* in, char* answer, std::size_t limit) {
+  answer_builder builder{answer, limit, 0, 0};
+  int pending_cr = 0;  // a CR is kept only if no LF follows it
+  for (;;) {
+    int ch = std::fgetc(in);
+    if (ch == '\n' || ch == EOF)
+      break;
+    if (pending_cr)
+      keep(builder, '\r');
+    pending_cr = ch == '\r';
+    if (!pending_cr)
+      keep(builder, ch);
+  }
+  // A CR as the very last byte of the input belongs to the answer.
+  if (pending_cr && std::feof(in))
+    keep(builder, '\r');
+  answer[builder.length] = '\0';
+}
+
+void ask(const char* prompt, char* answer, std::size_t limit) {
+  std::fputs(prompt, stdout);
+  std::fflush(stdout);
+  read_answer(stdin, answer, limit);
+}

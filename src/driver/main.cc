@@ -1,0 +1,65 @@
+// dareve: converts a compiled glossary into a glossary source.
+//
+// The run: check the argument, ask for author, title and description,
+// compose the header block, name the work file, unpack the container into
+// it, write the glossary source from it.  The first failure ends the run
+// with one message on standard output and exit status 1.
+#include <cstdio>
+
+#include "common/file_names.h"
+#include "common/platform.h"
+#include "driver/answers.h"
+#include "input/container.h"
+#include "output/glossary_format.h"
+#include "output/glossary_writer.h"
+
+namespace {
+
+constexpr int exit_success = 0;
+constexpr int exit_failure = 1;
+
+// Reports `message` and returns the failure status.
+int fail(const char* message) {
+  std::fputs(message, stdout);
+  std::fflush(stdout);
+  return exit_failure;
+}
+
+// Returns 1 when `input_path` may be converted: a valid name whose output
+// name is not the input itself under another name (a link).  On success
+// `work_path` holds stem + ".dat".
+int name_work_file(const char* input_path, char* work_path, std::size_t size) {
+  if (!is_valid_input_name(input_path, path_separators, size) ||
+      !make_work_name(work_path, size, input_path, 0, path_separators))
+    return 0;
+  char output_name[path_capacity];
+  if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
+    return 0;
+  return !same_file(input_path, output_name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2)
+    return fail("usage: dareve.exe filename.qdx\n");
+  const char* input_path = argv[1];
+
+  char author[max_author_length + 1];
+  char title[max_title_length + 1];
+  char description[max_description_length + 1];
+  ask("gls Author:", author, max_author_length);
+  ask("gls Title:", title, max_title_length);
+  ask("gls Description:", description, max_description_length);
+  compose_header(title, author, description);
+
+  static char work_path[path_capacity];
+  if (!name_work_file(input_path, work_path, sizeof work_path))
+    return fail("invalid filename\n");
+  if (!unpack_container(input_path, work_path, sizeof work_path))
+    return fail("error uncompressing QDX.\n");
+  if (!write_glossary_source(work_path))
+    return fail("error writing GLS.\n");
+  std::fflush(stdout);
+  return exit_success;
+}

@@ -1,0 +1,121 @@
+#include "input/container.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+
+#include "common/file_handle.h"
+#include "common/file_names.h"
+#include "common/platform.h"
+
+namespace {
+
+// Byte of the container that holds the payload offset.
+constexpr long payload_offset_position = 5;
+
+constexpr char temp_file_prefix[] = "qdx";
+
+// One chunk serves both the copy and the decompression.
+std::array<unsigned char, 64 * 1024> chunk;
+
+struct gz_closer {
+  void operator()(gzFile file) const { gzclose(file); }
+};
+using gz_handle = std::unique_ptr<gzFile_s, gz_closer>;
+
+// Reads the payload offset from `input`.  Returns it, or -1 when the input
+// is too short or unreadable.
+int read_payload_offset(std::FILE* input) {
+  if (!seek_file(input, payload_offset_position))
+    return -1;
+  int offset = std::fgetc(input);
+  return offset == EOF ? -1 : offset;
+}
+
+// Writes `count` bytes of `chunk` to `file`.  Returns 1, or 0 on failure.
+int write_chunk(std::FILE* file, std::size_t count) {
+  return count == 0 || std::fwrite(chunk.data(), 1, count, file) == count;
+}
+
+// Copies everything from `input`'s current position to its end into
+// `output`.  Returns 1 at the end of the input, 0 on a read or write error.
+int copy_to_end(std::FILE* input, std::FILE* output) {
+  for (;;) {
+    std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
+    if (!write_chunk(output, count))
+      return 0;
+    if (count < chunk.size())
+      return !std::ferror(input);
+  }
+}
+
+// Copies the payload of `input_path` into a new temporary payload file
+// whose name is stored in `temp_name`.  Returns 1, or 0 on failure.
+int copy_payload(const char* input_path, char* temp_name, std::size_t size) {
+  file_handle temp(create_temp_file(temp_file_prefix, temp_name, size));
+  if (!temp)
+    return 0;
+  file_handle input(std::fopen(input_path, "rb"));
+  if (!input)
+    return 0;
+  int offset = read_payload_offset(input.get());
+  if (offset < 0)
+    return 0;
+  std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
+  if (!seek_file(input.get(), static_cast<unsigned>(offset)) ||
+      !copy_to_end(input.get(), temp.get()))
+    return 0;
+  return close_file(temp);
+}
+
+// Decompresses the temporary payload file `temp_name` into a new work
+// file.  Returns 1 at the end of the gzip stream, 0 on failure.
+int decompress_payload(const char* temp_name, char* work_path, std::size_t size) {
+  file_handle work(create_work_file(work_path, size));
+  if (!work)
+    return 0;
+  gz_handle payload(gzopen(temp_name, "rb"));
+  if (!payload)
+    return 0;
+  gzbuffer(payload.get(), static_cast<unsigned>(chunk.size()));
+  while (!gzeof(payload.get())) {
+    int count = gzread(payload.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
+    if (count < 0 || !write_chunk(work.get(), static_cast<std::size_t>(count)))
+      return 0;
+    if (count == 0)
+      break;  // nothing more will come; never spin on an empty read
+  }
+  // A cut payload ends with Z_BUF_ERROR: what was decoded is kept.
+  int closed = gzclose(payload.release());
+  if (closed != Z_OK && closed != Z_BUF_ERROR)
+    return 0;
+  return close_file(work);
+}
+
+}  // namespace
+
+std::FILE* create_work_file(char* work_path, std::size_t size) {
+  char stem_name[path_capacity];
+  if (std::strlen(work_path) >= sizeof stem_name)
+    return nullptr;
+  std::strcpy(stem_name, work_path);
+  for (unsigned number = 0; number <= max_work_number; ++number) {
+    if (!make_work_name(work_path, size, stem_name, number, path_separators))
+      return nullptr;
+    int name_taken = 0;
+    std::FILE* file = create_new_file(work_path, &name_taken);
+    if (file != nullptr || !name_taken)
+      return file;
+  }
+  return nullptr;
+}
+
+int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {
+  char temp_name[path_capacity];
+  if (!copy_payload(input_path, temp_name, sizeof temp_name) ||
+      !decompress_payload(temp_name, work_path, work_path_size))
+    return 0;
+  remove_file(temp_name);
+  return 1;
+}

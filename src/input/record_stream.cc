@@ -1,0 +1,123 @@
+#include "input/record_stream.h"
+
+#include <cstring>
+
+#include "common/platform.h"
+
+namespace {
+
+// Refills the buffer from the file position just past its current end.
+// Returns the number of bytes now available (0 at the end or on error).
+std::size_t refill(record_stream& stream) {
+  stream.buffer_offset += stream.end;
+  stream.next = 0;
+  stream.end = 0;
+  if (stream.read_failed)
+    return 0;
+  stream.end = std::fread(stream.data.data(), 1, stream.data.size(), stream.file);
+  if (stream.end == 0 && std::ferror(stream.file))
+    stream.read_failed = 1;
+  return stream.end;
+}
+
+// Copies up to `count` bytes into `out`.  Returns the number copied, less
+// than `count` only at the end of the file or on a read error.
+std::size_t read_bytes(record_stream& stream, void* out, std::size_t count) {
+  auto* target = static_cast<unsigned char*>(out);
+  std::size_t copied = 0;
+  while (copied < count) {
+    if (stream.next == stream.end && refill(stream) == 0)
+      break;
+    std::size_t run = stream.end - stream.next;
+    if (run > count - copied)
+      run = count - copied;
+    std::memcpy(target + copied, stream.data.data() + stream.next, run);
+    stream.next += run;
+    copied += run;
+  }
+  return copied;
+}
+
+// Reads a big-endian unsigned value of `width` bytes.  Returns 1, or 0
+// when the stream ends first.
+int read_big_endian(record_stream& stream, std::size_t width, std::uint32_t& value) {
+  unsigned char bytes[4];
+  if (read_bytes(stream, bytes, width) != width)
+    return 0;
+  value = 0;
+  for (std::size_t i = 0; i < width; ++i)
+    value = (value << 8) | bytes[i];
+  return 1;
+}
+
+std::uint64_t position(const record_stream& stream) {
+  return stream.buffer_offset + stream.next;
+}
+
+}  // namespace
+
+void start_record_stream(record_stream& stream, std::FILE* file) {
+  stream.file = file;
+  stream.buffer_offset = 0;
+  stream.next = 0;
+  stream.end = 0;
+  stream.read_failed = 0;
+  // Our own buffer does the buffering; stdio would only copy twice.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+int next_record(record_stream& stream, record_head& head) {
+  unsigned char lead;
+  if (read_bytes(stream, &lead, 1) != 1)
+    return 0;
+  unsigned length_code = lead >> 4;
+  std::uint32_t length;
+  if (length_code <= 3) {
+    if (!read_big_endian(stream, length_code + 1, length))
+      return 0;
+  } else {
+    length = length_code - 4;
+  }
+  head.type = lead & 0x0F;
+  head.length = length;
+  head.payload_start = position(stream);
+  return 1;
+}
+
+void read_headword(record_stream& stream, text_buffer& text) {
+  text.fill('\0');
+  unsigned char length;
+  if (read_bytes(stream, &length, 1) != 1)
+    return;
+  read_bytes(stream, text.data(), length);
+}
+
+void read_definition(record_stream& stream, text_buffer& text) {
+  text.fill('\0');
+  std::uint32_t length;
+  if (!read_big_endian(stream, 2, length))
+    return;
+  if (length > max_definition_length)
+    length = max_definition_length;
+  read_bytes(stream, text.data(), length);
+}
+
+void end_record(record_stream& stream, const record_head& head) {
+  // 64-bit: payload start plus a 32-bit length cannot overflow.
+  std::uint64_t target = head.payload_start + head.length;
+  if (target >= stream.buffer_offset && target <= stream.buffer_offset + stream.end) {
+    stream.next = static_cast<std::size_t>(target - stream.buffer_offset);
+    return;
+  }
+  // Outside the buffer: seek there.  A target past the file's end is
+  // allowed; the next read then finds the end of the stream.
+  stream.buffer_offset = target;
+  stream.next = 0;
+  stream.end = 0;
+  if (!stream.read_failed && !seek_file(stream.file, target))
+    stream.read_failed = 1;
+}
+
+int stream_failed(const record_stream& stream) {
+  return stream.read_failed;
+}

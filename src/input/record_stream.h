@@ -1,0 +1,68 @@
+// Reader for the record stream held in the work file.
+//
+// A record is a lead byte, zero to four length bytes and a payload.  The
+// lead byte's high nibble is the length code (0 to 3: the payload length
+// follows in code + 1 big-endian bytes; 4 to 15: the length is code - 4),
+// its low nibble the type.  A term record (type 1) holds a 1-byte headword
+// length, the headword, a 2-byte big-endian definition length and the
+// definition.
+//
+// The stream reads through a buffer of its own that knows its file
+// position, so stepping over a record inside the buffer costs no system
+// call.
+#ifndef DAREVE_INPUT_RECORD_STREAM_H_
+#define DAREVE_INPUT_RECORD_STREAM_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "common/text_buffer.h"
+
+constexpr unsigned term_record_type = 1;
+
+struct record_head {
+  unsigned type;               // low nibble of the lead byte
+  std::uint32_t length;        // payload length
+  std::uint64_t payload_start; // file offset of the first payload byte
+};
+
+constexpr std::size_t record_stream_buffer_size = 64 * 1024;
+
+struct record_stream {
+  std::FILE* file;
+  std::uint64_t buffer_offset;  // file offset of data[0]
+  std::size_t next;             // index of the next byte to hand out
+  std::size_t end;              // number of valid bytes in data
+  int read_failed;              // a read or seek failed (not the file's end)
+  std::array<unsigned char, record_stream_buffer_size> data;
+};
+
+// Starts reading `file`, opened for binary reading, from offset 0.  The
+// stream takes over the file's buffering; the caller keeps ownership.
+void start_record_stream(record_stream& stream, std::FILE* file);
+
+// Reads a lead byte and its length bytes at the current position into
+// `head` and returns 1; the stream then stands at the payload start.
+// Returns 0, filling nothing, when no complete lead could be read.
+int next_record(record_stream& stream, record_head& head);
+
+// With the stream at a term record's payload start: reads the headword
+// length and the headword into `text`, zero-filled first.  A stream that
+// ends early leaves what could be read.
+void read_headword(record_stream& stream, text_buffer& text);
+
+// Right after read_headword: reads the definition length and at most
+// max_definition_length bytes of the definition into `text`, zero-filled.
+void read_definition(record_stream& stream, text_buffer& text);
+
+// Moves to the next record's lead byte: payload start plus length,
+// whatever was read of the payload.
+void end_record(record_stream& stream, const record_head& head);
+
+// Returns 1 when reading stopped on a read or seek error rather than at
+// the end of the file.
+int stream_failed(const record_stream& stream);
+
+#endif  // DAREVE_INPUT_RECORD_STREAM_H_

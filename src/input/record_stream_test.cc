@@ -1,0 +1,133 @@
+#include "input/record_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Walks `bytes` as a work file and describes every record:
+// "type:length@start" and, for a term record, "[headword|definition]".
+std::string walk(const std::string& bytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+      std::fflush(file.get()) != 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    return "<no temporary file>";
+  static record_stream stream;
+  start_record_stream(stream, file.get());
+  std::string description;
+  record_head head;
+  text_buffer text;
+  while (next_record(stream, head)) {
+    description += std::to_string(head.type) + ":" + std::to_string(head.length) + "@" +
+                   std::to_string(head.payload_start);
+    if (head.type == term_record_type) {
+      read_headword(stream, text);
+      description += " [" + std::string(text.data());
+      read_definition(stream, text);
+      description += "|" + std::string(text.data()) + "]";
+    }
+    description += " ";
+    end_record(stream, head);
+  }
+  if (stream_failed(stream))
+    description += "<failed>";
+  return description;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values)
+    out += static_cast<char>(v);
+  return out;
+}
+
+TEST(RecordStream, LeadBytesAndLengthForms) {
+  struct {
+    std::string stream;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {bytes({0x41}), "1:0@1 [|] "},
+      {bytes({0xF0}) + std::string(11, 'x'), "0:11@1 "},
+      {bytes({0x02, 0x03}) + "abc" + bytes({0x41}), "2:3@2 1:0@6 [|] "},
+      {bytes({0x31, 0x00, 0x00, 0x01, 0x00}), "1:256@5 [|] "},
+      {bytes({0x12, 0x01, 0x00}), "2:256@3 "},
+      {bytes({0x22, 0x00, 0x00, 0x02}) + "zz", "2:2@4 "},
+      // A length past the file's end ends the stream after the record.
+      {bytes({0x32, 0xFF, 0xFF, 0xFF, 0xFF, 0x41}), "2:4294967295@5 "},
+      // Length bytes cut short by the end of the file: no record.
+      {bytes({0x41, 0x31, 0x00, 0x00}), "1:0@1 [|] "},
+      {bytes({0x01}), ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, walk(c.stream));
+}
+
+TEST(RecordStream, TermFieldsAreReadFromThePayloadStart) {
+  struct {
+    std::string stream;
+    const char* expected;
+  } cases[] = {
+      {bytes({0x01, 0x0A, 0x03}) + "cat" + bytes({0x00, 0x04}) + "feli",
+       "1:10@2 [cat|feli] "},
+      // Payload length 42 with two unread bytes at its end.
+      {bytes({0x01, 0x0C, 0x03}) + "dog" + bytes({0x00, 0x04}) + "wolf" + "??" +
+           bytes({0x41}),
+       "1:12@2 [dog|wolf] 1:0@15 [|] "},
+      // A zero byte ends the headword.
+      {bytes({0x01, 0x09, 0x04}) + std::string("ab\0c", 4) + bytes({0x00, 0x02}) + "de",
+       "1:9@2 [ab|de] "},
+      // Lead 41 claims no payload: the fields come from the following
+      // bytes, and the next record is read right after the lead byte.
+      {bytes({0x41, 0x02, 0x41, 0x42}), "1:0@1 [AB|] 2:65@3 "},
+      // The stream ends inside the headword, then inside the definition.
+      {bytes({0x01, 0x20, 0x05}) + "tru", "1:32@2 [tru|] "},
+      {bytes({0x01, 0x20, 0x02}) + "ok" + bytes({0x00, 0x09}) + "par",
+       "1:32@2 [ok|par] "},
+      {bytes({0x01, 0x20, 0x02}) + "ok" + bytes({0x00}), "1:32@2 [ok|] "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, walk(c.stream));
+}
+
+TEST(RecordStream, LongDefinitionsAreCutAndSteppedOver) {
+  for (unsigned length : {1019u, 1020u, 1280u, 65535u}) {
+    std::string definition(length, 'd');
+    std::string payload = bytes({0x01, 'w', int(length >> 8), int(length & 0xFF)}) + definition;
+    std::string stream = bytes({0x21, int(payload.size() >> 16), int((payload.size() >> 8) & 0xFF),
+                                int(payload.size() & 0xFF)}) +
+                         payload + bytes({0x41});
+    std::string kept(length > 1019 ? 1019 : length, 'd');
+    EXPECT_EQ("1:" + std::to_string(payload.size()) + "@4 [w|" + kept + "] 1:0@" +
+                  std::to_string(4 + payload.size() + 1) + " [|] ",
+              walk(stream))
+        << length;
+  }
+}
+
+TEST(RecordStream, RecordsAcrossBufferBoundariesAndLargeSkips) {
+  std::string stream, expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string headword = "w" + std::to_string(i);
+    std::string definition(i % 97, 'a' + i % 26);
+    std::string payload = bytes({int(headword.size())}) + headword +
+                          bytes({0x00, int(definition.size())}) + definition;
+    stream += bytes({0x01, int(payload.size())});
+    expected += "1:" + std::to_string(payload.size()) + "@" + std::to_string(stream.size()) +
+                " [" + headword + "|" + definition + "] ";
+    stream += payload;
+    if (i % 1000 == 500) {
+      // A record far larger than the reader's buffer.
+      std::string big(200000, 'x');
+      stream += bytes({0x22, 0x03, 0x0D, 0x40});
+      expected += "2:200000@" + std::to_string(stream.size()) + " ";
+      stream += big;
+    }
+  }
+  EXPECT_EQ(expected, walk(stream));
+}
+
+}  // namespace

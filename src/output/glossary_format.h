@@ -1,0 +1,28 @@
+// Layout of a glossary source: the header block and the term block.
+#ifndef DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
+#define DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
+
+#include <array>
+#include <cstddef>
+
+constexpr std::size_t header_text_size = 1024;
+
+// The composed header block, written at the top of the glossary source.
+extern std::array<char, header_text_size> header_text;
+
+// Longest answers kept, in bytes.
+constexpr std::size_t max_author_length = 30;
+constexpr std::size_t max_title_length = 30;
+constexpr std::size_t max_description_length = 126;
+
+// Line ends appended to a term's headword and to its definition; the
+// definition's second pair is the empty line that closes the block.
+constexpr char headword_line_end[] = "\r\n";
+constexpr char definition_line_end[] = "\r\n\r\n";
+
+// Composes `header_text` from the three answers, inserted unchanged.
+// Returns 1, or 0 when the block would not fit (never with answers within
+// the limits above).
+int compose_header(const char* title, const char* author, const char* description);
+
+#endif  // DAREVE_OUTPUT_GLOSSARY_FORMAT_H_

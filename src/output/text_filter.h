@@ -1,0 +1,20 @@
+// The character filter applied to every headword and definition: a text
+// ends at its first byte outside a plain ASCII set, a headword also at its
+// first '$' after its first byte.  The kept part is never changed.
+#ifndef DAREVE_OUTPUT_TEXT_FILTER_H_
+#define DAREVE_OUTPUT_TEXT_FILTER_H_
+
+// The permitted characters, compared after lower-casing A to Z.  Some occur
+// twice; only membership matters.
+constexpr char allowed_chars[] =
+    "abcdefghijklmnopqrstuvwxyz 0123456789!@#$%&8()_-+=|{}[]<>\"',.%%/\\:;!?";
+
+// Returns 1 when `ch`, lower-cased as in the C locale, is one of
+// `allowed_chars`, otherwise 0.  The zero byte is never permitted.
+int is_allowed_char(unsigned char ch);
+
+// Cuts the NUL-terminated `text` in place: at its first refused byte, and
+// for a headword (`is_definition` 0) also at its first '$' after position 0.
+void filter_text(char* text, int is_definition);
+
+#endif  // DAREVE_OUTPUT_TEXT_FILTER_H_

@@ -1,0 +1,157 @@
+// The command line, the dialogue and the naming rules, end to end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::term;
+
+using strings = std::vector<std::string>;
+
+std::string one_term_glossary() {
+  return container(gzip(term("cat", "a small feline")));
+}
+
+TEST_F(ConversionTest, UsageWhenNotExactlyOneArgument) {
+  for (const strings& args : {strings{}, strings{"a.qdx", "b.qdx"}}) {
+    run_result result = run(args);
+    EXPECT_EQ("usage: dareve.exe filename.qdx\n", result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exit_status);
+  }
+}
+
+TEST_F(ConversionTest, ConvertsAndReportsEachStep) {
+  run_result result = convert("dict.qdx", one_term_glossary());
+  EXPECT_EQ(success_console(0x40, "dict.gls", 0, 1), result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
+  EXPECT_EQ(strings{}, list_dir(tmp_dir()));
+  EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx")));
+}
+
+TEST_F(ConversionTest, AnswersGoIntoTheHeaderAsTyped) {
+  struct {
+    std::string input;
+    std::string title, author, description;
+  } cases[] = {
+      {"A1\nT1\nD1\n", "T1", "A1", "D1"},
+      {"A1\r\nT1\r\nD1\r\n", "T1", "A1", "D1"},
+      {"", "", "", ""},
+      {"*Me*\nCaf\xE9 ~ list\n100% $5\n", "Caf\xE9 ~ list", "*Me*", "100% $5"},
+      // Overlong answers are cut; the rest of their line never becomes
+      // the next answer.
+      {std::string(40, 'a') + "\n" + std::string(31, 't') + "\n" + std::string(200, 'd'),
+       std::string(30, 't'), std::string(30, 'a'), std::string(126, 'd')},
+  };
+  for (const auto& c : cases) {
+    run_result result = convert("dict.qdx", one_term_glossary(), c.input);
+    EXPECT_EQ(0, result.exit_status) << c.input;
+    EXPECT_EQ(header_block(c.title, c.author, c.description) +
+                  term_block("cat", "a small feline"),
+              read_file(path("dict.gls")))
+        << c.input;
+  }
+}
+
+TEST_F(ConversionTest, ClosedStandardInputGivesEmptyAnswers) {
+  write_file(path("dict.qdx"), one_term_glossary());
+  run_options options;
+  options.close_stdin = true;
+  run_result result = run({"dict.qdx"}, "", options);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(header_block("", "", "") + term_block("cat", "a small feline"),
+            read_file(path("dict.gls")));
+}
+
+TEST_F(ConversionTest, StemComesFromTheLastPathComponent) {
+  ASSERT_EQ(0, mkdir(path("data.old").c_str(), 0755));
+  write_file(path("data.old/dict.v1.qdx"), one_term_glossary());
+  struct {
+    const char* argument;
+    const char* output;
+  } cases[] = {
+      {"data.old/dict.v1.qdx", "data.old/dict.gls"},
+      {"./data.old/dict.v1.qdx", "./data.old/dict.gls"},
+  };
+  for (const auto& c : cases) {
+    run_result result = run({c.argument});
+    EXPECT_EQ(success_console(0x40, c.output, 0, 1), result.out);
+    EXPECT_TRUE(file_exists(path(c.output))) << c.output;
+  }
+  EXPECT_EQ(strings({"data.old"}), list_dir(dir()));
+  EXPECT_EQ(strings({"dict.gls", "dict.v1.qdx"}), list_dir(path("data.old")));
+}
+
+TEST_F(ConversionTest, DotFileNamesItsOutputDotGls) {
+  run_result result = convert(".qdx", one_term_glossary());
+  EXPECT_EQ(success_console(0x40, ".gls", 0, 1), result.out);
+  EXPECT_EQ(strings({".gls", ".qdx"}), list_dir(dir()));
+}
+
+TEST_F(ConversionTest, RefusedNamesAreReportedAfterTheQuestions) {
+  std::string long_name = std::string(4100, 'n') + ".qdx";
+  for (const char* name : {"dict.dat", "dict.DAT", "dict.gls", "dict.Gls", ".dat"})
+    write_file(path(name), one_term_glossary());
+  for (const std::string& argument :
+       {std::string("dict"), std::string(""), std::string("dir.d/dict"), std::string("dict.dat"),
+        std::string("dict.DAT"), std::string("dict.gls"), std::string("dict.Gls"),
+        std::string(".dat"), long_name}) {
+    run_result result = run({argument});
+    EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << argument;
+    EXPECT_EQ(1, result.exit_status) << argument;
+  }
+  EXPECT_EQ(strings({".dat", "dict.DAT", "dict.Gls", "dict.dat", "dict.gls"}), list_dir(dir()));
+  EXPECT_EQ(one_term_glossary(), read_file(path("dict.dat")));
+  EXPECT_EQ(strings{}, list_dir(tmp_dir()));
+}
+
+TEST_F(ConversionTest, OutputNameThatIsALinkToTheInputIsRefused) {
+  write_file(path("dict.qdx"), one_term_glossary());
+  for (bool hard : {false, true}) {
+    if (hard)
+      ASSERT_EQ(0, link(path("dict.qdx").c_str(), path("dict.gls").c_str()));
+    else
+      ASSERT_EQ(0, symlink("dict.qdx", path("dict.gls").c_str()));
+    run_result result = run({"dict.qdx"});
+    EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out);
+    EXPECT_EQ(1, result.exit_status);
+    EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx")));
+    ASSERT_EQ(0, unlink(path("dict.gls").c_str()));
+  }
+}
+
+TEST_F(ConversionTest, ExistingWorkFilesAreKept) {
+  write_file(path("dict.dat"), "mine");
+  write_file(path("dict.1.dat"), "mine too");
+  run_result result = convert("dict.qdx", one_term_glossary());
+  EXPECT_EQ(success_console(0x40, "dict.gls", 0, 1), result.out);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ("mine", read_file(path("dict.dat")));
+  EXPECT_EQ("mine too", read_file(path("dict.1.dat")));
+  EXPECT_EQ(strings({"dict.1.dat", "dict.dat", "dict.gls", "dict.qdx"}), list_dir(dir()));
+}
+
+TEST_F(ConversionTest, InputNamedLikeANumberedWorkFileIsNeverTheWorkFile) {
+  write_file(path("dict.dat"), "mine");
+  run_result result = convert("dict.1.dat", one_term_glossary());
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(one_term_glossary(), read_file(path("dict.1.dat")));
+  EXPECT_EQ("mine", read_file(path("dict.dat")));
+  EXPECT_EQ(strings({"dict.1.dat", "dict.dat", "dict.gls"}), list_dir(dir()));
+}
+
+TEST_F(ConversionTest, EarlierOutputIsReplaced) {
+  write_file(path("dict.gls"), std::string(5000, 'x'));
+  run_result result = convert("dict.qdx", one_term_glossary());
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
+}
+
+}  // namespace

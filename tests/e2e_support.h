@@ -1,0 +1,52 @@
+// Shared scaffolding of the end-to-end tests: a private folder per test
+// with its own temporary directory, and the console and file texts a
+// successful run produces.
+#ifndef DAREVE_TESTS_E2E_SUPPORT_H_
+#define DAREVE_TESTS_E2E_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_builder.h"
+#include "program_runner.h"
+
+// Answers used unless a test gives its own.
+constexpr char default_answers[] = "Ann Author\nA Title\nAbout it\n";
+constexpr char prompts[] = "gls Author:gls Title:gls Description:";
+
+// The header block for the three answers.
+std::string header_block(const std::string& title, const std::string& author,
+                         const std::string& description);
+// The header block for default_answers.
+std::string default_header();
+
+// One term block.
+std::string term_block(const std::string& headword, const std::string& definition);
+
+// The console of a successful run.
+std::string success_console(unsigned offset, const std::string& output_name, int dots,
+                            long count);
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the converter in the test's folder with TMPDIR set to tmp_dir().
+  run_result run(const std::vector<std::string>& args, const std::string& input = default_answers,
+                 run_options options = {});
+  // Writes `bytes` to `name` in the test's folder and converts it.
+  run_result convert(const std::string& name, const std::string& bytes,
+                     const std::string& input = default_answers);
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  const std::string& dir() const { return dir_; }
+  const std::string& tmp_dir() const { return tmp_; }
+
+ private:
+  std::string root_, dir_, tmp_;
+};
+
+#endif  // DAREVE_TESTS_E2E_SUPPORT_H_

@@ -1,0 +1,183 @@
+// Unpacking the container, end to end: payload forms that convert and
+// inputs that fail the first stage.
+#include <sys/stat.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::bare_container;
+using fixture::container;
+using fixture::gzip;
+using fixture::gzip_options;
+using fixture::term;
+
+using strings = std::vector<std::string>;
+
+const std::string failed_unpacking = std::string(prompts) + "error uncompressing QDX.\n";
+
+std::string two_terms() {
+  return term("apple", "a fruit") + term("Bread", "baked dough");
+}
+
+std::string two_term_blocks() {
+  return term_block("apple", "a fruit") + term_block("Bread", "baked dough");
+}
+
+// Files the temporary directory holds whose names begin with "qdx".
+int temporary_payload_files(const std::string& dir) {
+  int count = 0;
+  for (const std::string& name : list_dir(dir))
+    count += name.rfind("qdx", 0) == 0;
+  return count;
+}
+
+TEST_F(ConversionTest, PayloadFormsThatConvert) {
+  gzip_options with_fields;
+  with_fields.name = "dict.dat";
+  with_fields.comment = "made for a test";
+  with_fields.extra = std::string("AB\x02\x00xy", 6);
+  with_fields.header_crc = true;
+  gzip_options stored;
+  stored.level = 0;
+  std::string data = two_terms();
+  std::string member = gzip(data);
+  struct {
+    const char* what;
+    std::string input;
+    unsigned offset;
+  } cases[] = {
+      {"offset 0x40", container(member, 0x40), 0x40},
+      {"offset 6", container(member, 6), 6},
+      {"offset 255", container(member, 255), 0xFF},
+      // Byte 5 of a gzip member is part of its zero time stamp.
+      {"offset 0: the whole file", member, 0},
+      {"optional header fields", container(gzip(data, with_fields)), 0x40},
+      {"stored blocks", container(gzip(data, stored)), 0x40},
+      {"two members", container(gzip(term("apple", "a fruit")) + gzip(term("Bread", "baked dough"))),
+       0x40},
+      {"trailing bytes after the member", container(member + "not gzip"), 0x40},
+      {"no gzip signature: passed through", container(data), 0x40},
+  };
+  for (const auto& c : cases) {
+    run_result result = convert("dict.qdx", c.input);
+    EXPECT_EQ(success_console(c.offset, "dict.gls", 0, 2), result.out) << c.what;
+    EXPECT_EQ(0, result.exit_status) << c.what;
+    EXPECT_EQ(default_header() + two_term_blocks(), read_file(path("dict.gls"))) << c.what;
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
+    EXPECT_EQ(strings{}, list_dir(tmp_dir())) << c.what;
+  }
+}
+
+TEST_F(ConversionTest, PayloadOffsetPastTheEndGivesAnEmptyGlossary) {
+  run_result result = convert("dict.qdx", bare_container(0xC8, 100));
+  EXPECT_EQ(success_console(0xC8, "dict.gls", 0, 0), result.out);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(default_header(), read_file(path("dict.gls")));
+}
+
+TEST_F(ConversionTest, CutPayloadKeepsWhatWasDecoded) {
+  // Stored blocks make the cut points predictable: the data sits in the
+  // member as it is, after a 10-byte header and a 5-byte block header.
+  gzip_options stored;
+  stored.level = 0;
+  std::string data = two_terms();
+  std::string member = gzip(data, stored);
+  struct {
+    const char* what;
+    std::size_t kept;
+    std::string blocks;
+    long count;
+  } cases[] = {
+      {"inside the header", 5, "", 0},
+      {"inside the data, after the first term", 15 + term("apple", "a fruit").size(),
+       term_block("apple", "a fruit"), 1},
+      {"inside the trailer", member.size() - 4, two_term_blocks(), 2},
+  };
+  for (const auto& c : cases) {
+    run_result result = convert("dict.qdx", container(member.substr(0, c.kept)));
+    EXPECT_EQ(success_console(0x40, "dict.gls", 0, c.count), result.out) << c.what;
+    EXPECT_EQ(0, result.exit_status) << c.what;
+    EXPECT_EQ(default_header() + c.blocks, read_file(path("dict.gls"))) << c.what;
+  }
+}
+
+TEST_F(ConversionTest, DamagedPayloadFailsTheFirstStage) {
+  std::string data;
+  for (int i = 0; i < 200; ++i)
+    data += term("word" + std::to_string(i), "meaning number " + std::to_string(i));
+  std::string member = gzip(data);
+  std::string bad_check = member;
+  bad_check[bad_check.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
+  std::string bad_length = member;
+  bad_length[bad_length.size() - 1] ^= 0x01;  // the length in the trailer
+  std::string bad_data = member;
+  for (std::size_t i = 12; i < 40; ++i)
+    bad_data[i] = '\xFF';
+  std::string bad_method = member;
+  bad_method[2] = 7;
+  std::string reserved_flag = member;
+  reserved_flag[3] = '\x20';
+  struct {
+    const char* what;
+    std::string payload;
+  } cases[] = {
+      {"check value", bad_check},         {"length", bad_length},
+      {"compressed data", bad_data},      {"method", bad_method},
+      {"reserved flag", reserved_flag},
+  };
+  for (const auto& c : cases) {
+    run_result result = convert("dict.qdx", container(c.payload));
+    EXPECT_EQ(std::string(prompts) + "zlib header@0x40\nerror uncompressing QDX.\n", result.out)
+        << c.what;
+    EXPECT_EQ(1, result.exit_status) << c.what;
+    EXPECT_FALSE(file_exists(path("dict.gls"))) << c.what;
+    EXPECT_EQ(container(c.payload), read_file(path("dict.qdx"))) << c.what;
+  }
+}
+
+TEST_F(ConversionTest, InputsWithoutAPayloadOffsetFail) {
+  ASSERT_EQ(0, mkdir(path("folder.qdx").c_str(), 0755));
+  write_file(path("empty.qdx"), "");
+  write_file(path("five.qdx"), "QDX\x01\x40");
+  for (const char* name : {"missing.qdx", "empty.qdx", "five.qdx", "folder.qdx"}) {
+    run_result result = run({name});
+    EXPECT_EQ(failed_unpacking, result.out) << name;
+    EXPECT_EQ(1, result.exit_status) << name;
+  }
+  EXPECT_EQ("QDX\x01\x40", read_file(path("five.qdx")));
+  EXPECT_EQ(strings({"empty.qdx", "five.qdx", "folder.qdx"}), list_dir(dir()));
+  // A failed stage leaves its temporary payload file where it was made.
+  EXPECT_EQ(4, temporary_payload_files(tmp_dir()));
+}
+
+TEST_F(ConversionTest, SixByteInputHasAnEmptyPayload) {
+  run_result result = convert("dict.qdx", bare_container(6, 6));
+  EXPECT_EQ(success_console(6, "dict.gls", 0, 0), result.out);
+  EXPECT_EQ(0, result.exit_status);
+}
+
+TEST_F(ConversionTest, TemporaryPayloadFileIsMadeInTheTemporaryDirectory) {
+  // A missing input fails after the temporary file was made: it shows
+  // where the file went and how it is named and protected.
+  run_result result = run({"missing.qdx"});
+  ASSERT_EQ(failed_unpacking, result.out);
+  strings names = list_dir(tmp_dir());
+  ASSERT_EQ(1u, names.size());
+  EXPECT_EQ(0u, names[0].rfind("qdx", 0));
+  struct stat info;
+  ASSERT_EQ(0, stat((tmp_dir() + "/" + names[0]).c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777u);
+}
+
+TEST_F(ConversionTest, MissingTemporaryDirectoryFailsTheFirstStage) {
+  write_file(path("dict.qdx"), container(gzip(two_terms())));
+  run_options options;
+  options.tmpdir = tmp_dir() + "/gone";
+  run_result result = run({"dict.qdx"}, default_answers, options);
+  EXPECT_EQ(failed_unpacking, result.out);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+}
+
+}  // namespace
