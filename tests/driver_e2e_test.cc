@@ -155,3 +155,24 @@ TEST_F(ConversionTest, EarlierOutputIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, BundledSampleConverts) {
+  std::string sample = read_file(std::string(DAREVE_SAMPLE_DIR) + "/sample.qdx");
+  run_result result = convert("sample.qdx", sample, "Me\nSample\nThe bundled sample\n");
+  EXPECT_EQ(success_console(0x40, "sample.gls", 3, 315), result.out);
+  EXPECT_EQ(0, result.exit_status);
+  std::string output = read_file(path("sample.gls"));
+  EXPECT_EQ(0u, output.find(header_block("Sample", "Me", "The bundled sample") +
+                            term_block("abacus", "a frame of beads on rods used for counting by hand")));
+  for (const std::string& block :
+       {term_block("caf", "a small restaurant; the "), term_block("Dollar", "a headword is cut "
+                                                                 "at its first $ after the first letter"),
+        term_block("emphasis", "a word set "), term_block("two lines", "the first line")})
+    EXPECT_NE(std::string::npos, output.find(block)) << block;
+  EXPECT_EQ(std::string::npos, output.find("summer"));
+  EXPECT_EQ(sample, read_file(path("sample.qdx")));
+}
+
+}  // namespace

@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string required_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || value[0] == '\0')
-    throw std::runtime_error(std::string(name) + " is not set");
-  return value;
-}
-
 std::string without_carriage_returns_before_line_feeds(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -67,9 +60,9 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input, const run_options& options) {
-  std::string program = required_env("DAREVE_PROGRAM");
-  const char* emulator = std::getenv("DAREVE_EMULATOR");
-  bool windows_console = emulator != nullptr && emulator[0] != '\0';
+  std::string program = DAREVE_PROGRAM;
+  std::string emulator = DAREVE_EMULATOR;
+  bool windows_console = !emulator.empty();
 
   fs::path io = fs::path(dir).parent_path() / (fs::path(dir).filename().string() + ".io");
   fs::create_directories(io);

@@ -19,7 +19,7 @@ struct run_result {
   std::string err;
 };
 
-// Runs the converter (DAREVE_PROGRAM, through DAREVE_EMULATOR when set) in
+// Runs the converter under test (through its emulator, if it has one) in
 // `dir` with `args`, feeding `input` on standard input.
 run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input, const run_options& options = {});
