@@ -176,3 +176,22 @@ TEST_F(ConversionTest, BundledSampleConverts) {
 }
 
 }  // namespace
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::term;
+using strings = std::vector<std::string>;
+
+TEST_F(ConversionTest, PathsLongerThanAFewHundredBytesWork) {
+  std::string folder = std::string(200, 'f') + "/" + std::string(200, 'g');
+  ASSERT_EQ(0, mkdir(path(folder.substr(0, 200)).c_str(), 0755));
+  ASSERT_EQ(0, mkdir(path(folder).c_str(), 0755));
+  write_file(path(folder + "/dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  run_result result = run({folder + "/dict.qdx"});
+  EXPECT_EQ(success_console(0x40, folder + "/dict.gls", 0, 1), result.out);
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(path(folder)));
+}
+
+}  // namespace

@@ -131,3 +131,40 @@ TEST(RecordStream, RecordsAcrossBufferBoundariesAndLargeSkips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordStream, WalksPastFourGibibytes) {
+  // A sparse work file: a record claiming almost 4 GiB, then a term record
+  // beyond it.  Offsets must be 64-bit for the walk to find it.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+  ASSERT_TRUE(file);
+  const unsigned char big_record[] = {0x32, 0xFF, 0xFF, 0xFF, 0xF0};
+  const unsigned char term[] = {0x91, 0x01, 'z', 0x00, 0x01, 'q'};
+  const std::uint64_t term_offset = sizeof big_record + 0xFFFFFFF0ull;
+  ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, file.get()));
+  ASSERT_EQ(0, fseeko(file.get(), static_cast<off_t>(term_offset), SEEK_SET));
+  ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, file.get()));
+  ASSERT_EQ(0, std::fflush(file.get()));
+  std::rewind(file.get());
+
+  static record_stream stream;
+  start_record_stream(stream, file.get());
+  record_head head;
+  text_buffer text;
+  ASSERT_EQ(1, next_record(stream, head));
+  EXPECT_EQ(0xFFFFFFF0u, head.length);
+  end_record(stream, head);
+  ASSERT_EQ(1, next_record(stream, head));
+  EXPECT_EQ(1u, head.type);
+  EXPECT_EQ(term_offset + 1, head.payload_start);
+  read_headword(stream, text);
+  EXPECT_STREQ("z", text.data());
+  read_definition(stream, text);
+  EXPECT_STREQ("q", text.data());
+  end_record(stream, head);
+  EXPECT_EQ(0, next_record(stream, head));
+  EXPECT_EQ(0, stream_failed(stream));
+}
+
+}  // namespace
