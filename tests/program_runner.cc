@@ -80,11 +80,18 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
     argv.push_back(&arg[0]);
   argv.push_back(nullptr);
 
+  int feed[2] = {-1, -1};
+  if (options.hold_stdin_open && pipe(feed) != 0)
+    throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid < 0)
     throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int in = options.close_stdin ? -1 : open(in_path.c_str(), O_RDONLY);
+    int in = options.close_stdin       ? -1
+             : options.hold_stdin_open ? feed[0]
+                                       : open(in_path.c_str(), O_RDONLY);
+    if (options.hold_stdin_open)
+      close(feed[1]);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (options.close_stdin)
@@ -106,9 +113,18 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (options.hold_stdin_open) {
+    close(feed[0]);
+    // The answers fit the pipe's buffer; the write end stays open until
+    // the program has ended.
+    if (write(feed[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+      throw std::runtime_error("cannot feed the program");
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
+  if (options.hold_stdin_open)
+    close(feed[1]);
   run_result result;
   if (WIFEXITED(status))
     result.exit_status = WEXITSTATUS(status);

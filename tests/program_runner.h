@@ -9,6 +9,8 @@ struct run_options {
   std::string tmpdir;             // TMPDIR for the run; unset when empty
   long long file_size_limit = -1; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   bool close_stdin = false;       // run with standard input closed
+  bool hold_stdin_open = false;   // feed input through a pipe that stays
+                                  // open: a read past it would wait forever
 };
 
 struct run_result {

@@ -168,3 +168,19 @@ TEST(RecordStream, WalksPastFourGibibytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordStream, ReadErrorIsToldApartFromTheEnd) {
+  // A file open for writing only cannot be read: every read fails.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("/dev/null", "wb"),
+                                                      std::fclose);
+  ASSERT_TRUE(file);
+  static record_stream stream;
+  start_record_stream(stream, file.get());
+  record_head head;
+  EXPECT_EQ(0, next_record(stream, head));
+  EXPECT_EQ(1, stream_failed(stream));
+}
+
+}  // namespace
