@@ -1,0 +1,35 @@
+// Helpers shared by the fuzz targets: a scratch folder, whole-file reads
+// and writes, and a check that stops the run on a broken promise.
+#ifndef DAREVE_FUZZ_FUZZ_SUPPORT_H_
+#define DAREVE_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Aborts with `what` on standard error when `condition` is false.
+#define FUZZ_CHECK(condition, what) fuzz_check((condition), (what), __FILE__, __LINE__)
+void fuzz_check(bool condition, const char* what, const char* file, int line);
+
+// Makes a private scratch folder once and returns its path.
+const std::string& scratch_dir();
+
+// Sends the converter's console lines to /dev/null.
+void silence_stdout();
+
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+bool path_exists(const std::string& path);
+// Removes every file directly inside `dir`.
+void empty_dir(const std::string& dir);
+bool dir_is_empty(const std::string& dir);
+
+// Checks that `output` is the header block for answers T, A and D followed
+// by well-formed term blocks, and returns the number of blocks.
+long check_glossary_source(const std::string& output);
+
+// Counts the term records of a record stream, the way its format defines
+// them, independently of the converter's reader.
+long count_term_records(const std::uint8_t* data, std::size_t size);
+
+#endif  // DAREVE_FUZZ_FUZZ_SUPPORT_H_

@@ -1,0 +1,29 @@
+// Fuzz target: the writing stage on arbitrary work-file bytes.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/platform.h"
+#include "fuzz_support.h"
+#include "output/glossary_format.h"
+#include "output/glossary_writer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  silence_stdout();
+  scratch_dir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string work = scratch_dir() + "/walk.dat";
+  const std::string output = scratch_dir() + "/walk.gls";
+  write_whole_file(work, data, size);
+  FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
+
+  FUZZ_CHECK(write_glossary_source(work.c_str()) == 1, "the stage succeeds on any stream");
+  FUZZ_CHECK(!path_exists(work), "the work file is removed");
+  long blocks = check_glossary_source(read_whole_file(output));
+  FUZZ_CHECK(blocks <= count_term_records(data, size), "no more terms than term records");
+  remove_file(output.c_str());
+  return 0;
+}
