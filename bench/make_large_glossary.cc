@@ -4,9 +4,9 @@
 //       about TERMS term records (default 1000000) of generated words,
 //       deterministic for a seed
 //   make_large_glossary OUTPUT.qdx --text FILE... [--min-mb N]
-//       a term per non-empty line of real text: its first word is the
-//       headword, the line the definition; the lines are repeated until
-//       the records reach N megabytes (default 100)
+//       a term per paragraph of real text: its first word is the
+//       headword, the paragraph the definition; the paragraphs are
+//       repeated until the records reach N megabytes (default 100)
 //
 // Headwords run 1 to 60 bytes, mostly letters with some digits and
 // punctuation; definitions run from a few bytes to several kilobytes with
@@ -195,30 +195,42 @@ void write_generated(gzip_writer& out, long terms, std::uint64_t seed) {
   }
 }
 
-void write_text(gzip_writer& out, const std::vector<std::string>& files, double min_mb) {
-  std::vector<std::string> lines;
+// Reads the paragraphs of `files`: runs of non-empty lines, joined by
+// spaces, each the definition of one entry, as in a printed dictionary.
+std::vector<std::string> read_paragraphs(const std::vector<std::string>& files) {
+  std::vector<std::string> paragraphs;
   for (const std::string& file : files) {
     std::ifstream in(file, std::ios::binary);
-    std::string line;
+    std::string line, paragraph;
     while (std::getline(in, line)) {
       std::size_t start = line.find_first_not_of(" \t");
-      if (start == std::string::npos)
+      if (start == std::string::npos) {
+        if (!paragraph.empty())
+          paragraphs.push_back(paragraph);
+        paragraph.clear();
         continue;
-      line.erase(0, start);
-      lines.push_back(line);
+      }
+      paragraph += (paragraph.empty() ? "" : " ") + line.substr(start);
     }
+    if (!paragraph.empty())
+      paragraphs.push_back(paragraph);
   }
-  if (lines.empty()) {
+  return paragraphs;
+}
+
+void write_text(gzip_writer& out, const std::vector<std::string>& files, double min_mb) {
+  std::vector<std::string> paragraphs = read_paragraphs(files);
+  if (paragraphs.empty()) {
     std::fprintf(stderr, "make_large_glossary: no text read\n");
     std::exit(1);
   }
   while (out.raw_size() < min_mb * 1e6) {
-    for (const std::string& line : lines) {
-      std::size_t end = line.find_first_of(" \t");
-      std::string headword = line.substr(0, end == std::string::npos ? line.size() : end);
+    for (const std::string& paragraph : paragraphs) {
+      std::size_t end = paragraph.find_first_of(" \t");
+      std::string headword = paragraph.substr(0, end == std::string::npos ? paragraph.size() : end);
       if (headword.size() > 60)
         headword.resize(60);
-      out.write(term(headword, line));
+      out.write(term(headword, paragraph));
     }
   }
 }

@@ -17,7 +17,7 @@ constexpr long payload_offset_position = 5;
 constexpr char temp_file_prefix[] = "qdx";
 
 // One chunk serves both the copy and the decompression.
-std::array<unsigned char, 64 * 1024> chunk;
+std::array<unsigned char, 128 * 1024> chunk;
 
 struct gz_closer {
   void operator()(gzFile file) const { gzclose(file); }
@@ -78,7 +78,9 @@ int decompress_payload(const char* temp_name, char* work_path, std::size_t size)
   gz_handle payload(gzopen(temp_name, "rb"));
   if (!payload)
     return 0;
-  gzbuffer(payload.get(), static_cast<unsigned>(chunk.size()));
+  // Reads of at least twice the reader's buffer inflate straight into the
+  // chunk, with no copy through the reader's own output buffer.
+  gzbuffer(payload.get(), static_cast<unsigned>(chunk.size() / 2));
   while (!gzeof(payload.get())) {
     int count = gzread(payload.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
     if (count < 0 || !write_chunk(work.get(), static_cast<std::size_t>(count)))

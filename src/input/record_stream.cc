@@ -20,9 +20,8 @@ std::size_t refill(record_stream& stream) {
   return stream.end;
 }
 
-// Copies up to `count` bytes into `out`.  Returns the number copied, less
-// than `count` only at the end of the file or on a read error.
-std::size_t read_bytes(record_stream& stream, void* out, std::size_t count) {
+// read_bytes across buffer refills.
+std::size_t read_bytes_refilling(record_stream& stream, void* out, std::size_t count) {
   auto* target = static_cast<unsigned char*>(out);
   std::size_t copied = 0;
   while (copied < count) {
@@ -36,6 +35,17 @@ std::size_t read_bytes(record_stream& stream, void* out, std::size_t count) {
     copied += run;
   }
   return copied;
+}
+
+// Copies up to `count` bytes into `out`.  Returns the number copied, less
+// than `count` only at the end of the file or on a read error.
+inline std::size_t read_bytes(record_stream& stream, void* out, std::size_t count) {
+  if (count <= stream.end - stream.next) {
+    std::memcpy(out, stream.data.data() + stream.next, count);
+    stream.next += count;
+    return count;
+  }
+  return read_bytes_refilling(stream, out, count);
 }
 
 // Reads a big-endian unsigned value of `width` bytes.  Returns 1, or 0
@@ -84,22 +94,25 @@ int next_record(record_stream& stream, record_head& head) {
   return 1;
 }
 
+// The texts end at their first zero byte, so ending them right after the
+// bytes read gives the same text as zero-filling the whole buffer first,
+// at a fraction of the cost for short terms.
 void read_headword(record_stream& stream, text_buffer& text) {
-  text.fill('\0');
+  text[0] = '\0';
   unsigned char length;
   if (read_bytes(stream, &length, 1) != 1)
     return;
-  read_bytes(stream, text.data(), length);
+  text[read_bytes(stream, text.data(), length)] = '\0';
 }
 
 void read_definition(record_stream& stream, text_buffer& text) {
-  text.fill('\0');
+  text[0] = '\0';
   std::uint32_t length;
   if (!read_big_endian(stream, 2, length))
     return;
   if (length > max_definition_length)
     length = max_definition_length;
-  read_bytes(stream, text.data(), length);
+  text[read_bytes(stream, text.data(), length)] = '\0';
 }
 
 void end_record(record_stream& stream, const record_head& head) {

@@ -49,12 +49,12 @@ void start_record_stream(record_stream& stream, std::FILE* file);
 int next_record(record_stream& stream, record_head& head);
 
 // With the stream at a term record's payload start: reads the headword
-// length and the headword into `text`, zero-filled first.  A stream that
-// ends early leaves what could be read.
+// length and the headword into `text`, as a NUL-terminated text.  A stream
+// that ends early leaves what could be read.
 void read_headword(record_stream& stream, text_buffer& text);
 
 // Right after read_headword: reads the definition length and at most
-// max_definition_length bytes of the definition into `text`, zero-filled.
+// max_definition_length bytes of the definition into `text`, likewise.
 void read_definition(record_stream& stream, text_buffer& text);
 
 // Moves to the next record's lead byte: payload start plus length,

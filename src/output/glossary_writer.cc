@@ -15,19 +15,44 @@ namespace {
 
 constexpr long long terms_per_dot = 100;
 
-std::array<char, 256 * 1024> output_buffer;
+// Output goes through a buffer of our own: a term costs two copies into
+// it, and the file sees one large write per buffer.
+struct output_sink {
+  std::FILE* file;
+  std::size_t used;
+  int failed;
+  std::array<char, 128 * 1024> data;
+};
+
+output_sink sink;
 record_stream work_stream;
 
-// Writes the NUL-terminated `text` to `output`.  Returns 1, or 0 on failure.
-int write_text(std::FILE* output, const char* text) {
-  std::size_t length = std::strlen(text);
-  return std::fwrite(text, 1, length, output) == length;
+// Writes the buffered bytes to the file.  Returns 1, or 0 on failure.
+int flush_sink() {
+  if (sink.used > 0 && !sink.failed &&
+      std::fwrite(sink.data.data(), 1, sink.used, sink.file) != sink.used)
+    sink.failed = 1;
+  sink.used = 0;
+  return !sink.failed;
 }
 
-// Appends `tail` to the text in `text`; the buffer always has room for a
-// line end after the longest headword or definition.
-void append_line_end(text_buffer& text, const char* tail) {
-  std::strcat(text.data(), tail);
+// Appends `length` bytes (never more than the buffer holds) to the output.
+// Returns 1, or 0 when a write failed.
+int put(const char* bytes, std::size_t length) {
+  if (length > sink.data.size() - sink.used && !flush_sink())
+    return 0;
+  std::memcpy(sink.data.data() + sink.used, bytes, length);
+  sink.used += length;
+  return 1;
+}
+
+// Filters the text in `text` by the headword or definition rules and
+// writes it with `line_end` appended in place.  Returns 1, or 0 on failure.
+int put_filtered(text_buffer& text, int is_definition, const char* line_end,
+                 std::size_t line_end_length) {
+  std::size_t length = filter_text(text, is_definition);
+  std::memcpy(text.data() + length, line_end, line_end_length + 1);
+  return put(text.data(), length + line_end_length);
 }
 
 int starts_with_letter(const text_buffer& text) {
@@ -38,28 +63,24 @@ int starts_with_letter(const text_buffer& text) {
 // Writes the term block of the term record at the stream's position,
 // when its headword begins with a letter.  Sets *written to 1 when a block
 // was written.  Returns 1, or 0 on a write error.
-int write_term(std::FILE* output, text_buffer& text, int* written) {
+int write_term(text_buffer& text, int* written) {
   *written = 0;
   read_headword(work_stream, text);
   if (!starts_with_letter(text))
     return 1;
-  filter_text(text.data(), 0);
-  append_line_end(text, headword_line_end);
-  if (!write_text(output, text.data()))
+  if (!put_filtered(text, 0, headword_line_end, sizeof headword_line_end - 1))
     return 0;
   read_definition(work_stream, text);
-  filter_text(text.data(), 1);
-  append_line_end(text, definition_line_end);
-  if (!write_text(output, text.data()))
+  if (!put_filtered(text, 1, definition_line_end, sizeof definition_line_end - 1))
     return 0;
   *written = 1;
   return 1;
 }
 
-// Walks the records of `work` and writes every wanted term to `output`,
-// counting them in *count.  Returns 1 at the end of the stream, 0 on a
-// write error or a read error on the work file.
-int write_terms(std::FILE* work, std::FILE* output, long long* count) {
+// Walks the records of `work` and writes every wanted term, counting them
+// in *count.  Returns 1 at the end of the stream, 0 on a write error or a
+// read error on the work file.
+int write_terms(std::FILE* work, long long* count) {
   start_record_stream(work_stream, work);
   text_buffer text;
   record_head head;
@@ -67,7 +88,7 @@ int write_terms(std::FILE* work, std::FILE* output, long long* count) {
   while (next_record(work_stream, head)) {
     if (head.type == term_record_type) {
       int written;
-      if (!write_term(output, text, &written))
+      if (!write_term(text, &written))
         return 0;
       if (written) {
         if (*count - terms_per_dot == last_dot) {
@@ -93,15 +114,19 @@ int write_glossary_source(const char* work_path) {
   file_handle output(std::fopen(output_name, "wb"));
   if (!output)
     return 0;
-  std::setvbuf(output.get(), output_buffer.data(), _IOFBF, output_buffer.size());
+  // The sink does the buffering; stdio would only copy twice.
+  std::setvbuf(output.get(), nullptr, _IONBF, 0);
+  sink.file = output.get();
+  sink.used = 0;
+  sink.failed = 0;
   std::printf("writing GLS");
-  if (!write_text(output.get(), header_text.data()))
+  if (!put(header_text.data(), std::strlen(header_text.data())))
     return 0;
   file_handle work(std::fopen(work_path, "rb"));
   if (!work)
     return 0;
   long long count = 0;
-  if (!write_terms(work.get(), output.get(), &count))
+  if (!write_terms(work.get(), &count) || !flush_sink())
     return 0;
   work.reset();
   if (!close_file(output))

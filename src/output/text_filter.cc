@@ -1,6 +1,8 @@
 #include "output/text_filter.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -29,29 +31,67 @@ constexpr std::array<unsigned char, 256> allowed_table = build_allowed_table();
 
 static_assert(sizeof allowed_chars - 1 == 69, "the permitted set is written out in full");
 
+// The same set as a rule on byte values, for testing eight bytes at once:
+// 0x20 to 0x7D except '*', '^' and '`'.
+constexpr bool rule_matches_table() {
+  for (int ch = 0; ch < 256; ++ch) {
+    bool by_rule = ch >= 0x20 && ch <= 0x7D && ch != '*' && ch != '^' && ch != '`';
+    if (by_rule != (allowed_table[ch] != 0))
+      return false;
+  }
+  return true;
+}
+static_assert(rule_matches_table(), "the word test must agree with the table");
+
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t highs = 0x8080808080808080ull;
+
+// 1 when some byte of `word` is zero (exact, as a whole-word answer).
+constexpr bool has_zero_byte(std::uint64_t word) {
+  return ((word - ones) & ~word & highs) != 0;
+}
+
+// 1 when some byte of `word` is refused.
+constexpr bool has_refused_byte(std::uint64_t word) {
+  bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
+  bool above_brace = (((word + ones * (127 - 0x7D)) | word) & highs) != 0;
+  return below_space || above_brace || has_zero_byte(word ^ (ones * '*')) ||
+         has_zero_byte(word ^ (ones * '^')) || has_zero_byte(word ^ (ones * '`'));
+}
+
+// Index of the first refused byte of `text` from `start` on, looking at
+// whole words while they lie inside the buffer.  The terminating zero is
+// refused, so the scan always stops inside the buffer.
+std::size_t first_refused(const text_buffer& text, std::size_t start) {
+  std::size_t i = start;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (has_refused_byte(word))
+      break;
+  }
+  while (i < text.size() && allowed_table[static_cast<unsigned char>(text[i])])
+    ++i;
+  return i < text.size() ? i : text.size() - 1;
+}
+
 }  // namespace
 
 int is_allowed_char(unsigned char ch) {
   return allowed_table[ch];
 }
 
-void filter_text(char* text, int is_definition) {
-  char* p = text;
-  if (!is_definition && *p != '\0') {
+std::size_t filter_text(text_buffer& text, int is_definition) {
+  std::size_t end;
+  if (!is_definition && allowed_table[static_cast<unsigned char>(text[0])]) {
     // A headword's first byte is never taken for a '$' cut.
-    if (!allowed_table[static_cast<unsigned char>(*p)]) {
-      *p = '\0';
-      return;
-    }
-    ++p;
-    for (; *p != '\0'; ++p) {
-      if (*p == '$' || !allowed_table[static_cast<unsigned char>(*p)])
-        break;
-    }
-    *p = '\0';
-    return;
+    end = 1;
+    while (end + 1 < text.size() && text[end] != '$' &&
+           allowed_table[static_cast<unsigned char>(text[end])])
+      ++end;
+  } else {
+    end = first_refused(text, 0);
   }
-  while (allowed_table[static_cast<unsigned char>(*p)])
-    ++p;
-  *p = '\0';
+  text[end] = '\0';
+  return end;
 }

@@ -4,6 +4,10 @@
 #ifndef DAREVE_OUTPUT_TEXT_FILTER_H_
 #define DAREVE_OUTPUT_TEXT_FILTER_H_
 
+#include <cstddef>
+
+#include "common/text_buffer.h"
+
 // The permitted characters, compared after lower-casing A to Z.  Some occur
 // twice; only membership matters.
 constexpr char allowed_chars[] =
@@ -15,6 +19,7 @@ int is_allowed_char(unsigned char ch);
 
 // Cuts the NUL-terminated `text` in place: at its first refused byte, and
 // for a headword (`is_definition` 0) also at its first '$' after position 0.
-void filter_text(char* text, int is_definition);
+// Returns the length of the text kept.
+std::size_t filter_text(text_buffer& text, int is_definition);
 
 #endif  // DAREVE_OUTPUT_TEXT_FILTER_H_

@@ -7,11 +7,13 @@
 
 namespace {
 
-std::string filtered(const char* text, int is_definition) {
-  char buffer[64];
-  std::strcpy(buffer, text);
-  filter_text(buffer, is_definition);
-  return buffer;
+std::string filtered(const std::string& text, int is_definition) {
+  text_buffer buffer;
+  buffer.fill('x');  // bytes past the terminator must not matter
+  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+  std::size_t length = filter_text(buffer, is_definition);
+  EXPECT_EQ(std::strlen(buffer.data()), length);
+  return buffer.data();
 }
 
 TEST(TextFilter, PermittedSetIsLettersSpaceDigitsAndAllButFourPunctuationMarks) {
@@ -52,6 +54,20 @@ TEST(TextFilter, HeadwordAndDefinitionRules) {
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, filtered(c.text, c.is_definition))
         << c.text << " as " << (c.is_definition ? "definition" : "headword");
+}
+
+TEST(TextFilter, EveryByteValueAtEveryPositionOfALongDefinition) {
+  // The filter looks at several bytes at a time: a refused byte must stop
+  // it wherever it lies, up to the longest definition.
+  for (std::size_t position : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 500u, 1015u, 1016u, 1018u}) {
+    for (int ch = 1; ch < 256; ++ch) {
+      std::string text(1019, 'a');
+      text[position] = static_cast<char>(ch);
+      std::string expected =
+          is_allowed_char(static_cast<unsigned char>(ch)) ? text : text.substr(0, position);
+      ASSERT_EQ(expected, filtered(text, 1)) << position << " " << ch;
+    }
+  }
 }
 
 }  // namespace
