@@ -32,7 +32,7 @@ TEST_F(ConversionTest, ConvertsAndReportsEachStep) {
   EXPECT_EQ(0, result.exit_status);
   EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
   EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
-  EXPECT_EQ(strings{}, list_dir(tmp_dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
   EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx")));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ConversionTest, RefusedNamesAreReportedAfterTheQuestions) {
   }
   EXPECT_EQ(strings({".dat", "dict.DAT", "dict.Gls", "dict.dat", "dict.gls"}), list_dir(dir()));
   EXPECT_EQ(one_term_glossary(), read_file(path("dict.dat")));
-  EXPECT_EQ(strings{}, list_dir(tmp_dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
 TEST_F(ConversionTest, OutputNameThatIsALinkToTheInputIsRefused) {

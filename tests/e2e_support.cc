@@ -1,6 +1,8 @@
 #include "e2e_support.h"
 
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -41,6 +43,33 @@ std::string success_console(unsigned offset, const std::string& output_name, int
          " terms written to file!\n";
 }
 
+namespace {
+
+// Wine's temporary folder: C:\users\NAME\Temp inside its prefix.
+std::string wine_temp_folder() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  std::string base = prefix && *prefix ? prefix : std::string(home ? home : "") + "/.wine";
+  const passwd* user = getpwuid(getuid());
+  return base + "/drive_c/users/" + (user ? user->pw_name : "root") + "/Temp";
+}
+
+}  // namespace
+
+std::vector<std::string> ConversionTest::temporary_payload_files() const {
+  std::vector<std::string> names;
+  for (const std::string& name : list_dir(tmp_))
+    if (name.size() >= 3 && (name.compare(0, 3, "qdx") == 0 || name.compare(0, 3, "QDX") == 0))
+      names.push_back(name);
+  return names;
+}
+
+void ConversionTest::remove_temporary_payload_files() const {
+  std::error_code ignored;
+  for (const std::string& name : temporary_payload_files())
+    fs::remove(tmp_ + "/" + name, ignored);
+}
+
 void ConversionTest::SetUp() {
   fs::path base = fs::temp_directory_path();
   std::string pattern = (base / "dareve-e2e-XXXXXX").string();
@@ -50,9 +79,18 @@ void ConversionTest::SetUp() {
   tmp_ = root_ + "/tmp";
   fs::create_directory(dir_);
   fs::create_directory(tmp_);
+  if (testing_windows_program()) {
+    // Windows programs under wine take wine's temporary folder, whatever
+    // TMPDIR says; these tests run one at a time and clear it.
+    tmp_ = wine_temp_folder();
+    fs::create_directories(tmp_);
+    remove_temporary_payload_files();
+  }
 }
 
 void ConversionTest::TearDown() {
+  if (testing_windows_program())
+    remove_temporary_payload_files();
   std::error_code ignored;
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(root_, ignored);
@@ -61,7 +99,7 @@ void ConversionTest::TearDown() {
 run_result ConversionTest::run(const std::vector<std::string>& args, const std::string& input,
                                run_options options) {
   if (options.tmpdir.empty())
-    options.tmpdir = tmp_;
+    options.tmpdir = root_ + "/tmp";
   return run_dareve(dir_, args, input, options);
 }
 

@@ -43,9 +43,15 @@ class ConversionTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   const std::string& dir() const { return dir_; }
+  // The temporary folder the program uses: TMPDIR for a POSIX program,
+  // wine's own temporary folder for a Windows one.
   const std::string& tmp_dir() const { return tmp_; }
+  // The temporary payload files ("qdx...") in tmp_dir(), sorted.
+  std::vector<std::string> temporary_payload_files() const;
 
  private:
+  void remove_temporary_payload_files() const;
+
   std::string root_, dir_, tmp_;
 };
 

@@ -77,7 +77,9 @@ TEST_F(FaultTest, OutputOverTheFileSizeLimitKeepsTheWorkFile) {
 }
 
 TEST_F(FaultTest, TemporaryDirectoryOnAFullFilesystem) {
-  std::string small = tmp_dir() + "/small";
+  if (testing_windows_program())
+    GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
+  std::string small = dir() + "/../small";
   ASSERT_EQ(0, mkdir(small.c_str(), 0700));
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";

@@ -58,11 +58,15 @@ std::vector<std::string> list_dir(const std::string& dir) {
   return names;
 }
 
+bool testing_windows_program() {
+  return std::string(DAREVE_EMULATOR).size() > 0;
+}
+
 run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input, const run_options& options) {
   std::string program = DAREVE_PROGRAM;
   std::string emulator = DAREVE_EMULATOR;
-  bool windows_console = !emulator.empty();
+  bool windows_console = testing_windows_program();
 
   fs::path io = fs::path(dir).parent_path() / (fs::path(dir).filename().string() + ".io");
   fs::create_directories(io);

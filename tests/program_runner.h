@@ -26,6 +26,10 @@ struct run_result {
 run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input, const run_options& options = {});
 
+// True when the program under test is a Windows program run through an
+// emulator (wine).
+bool testing_windows_program();
+
 // File helpers for the tests.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

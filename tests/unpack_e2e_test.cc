@@ -24,14 +24,6 @@ std::string two_term_blocks() {
   return term_block("apple", "a fruit") + term_block("Bread", "baked dough");
 }
 
-// Files the temporary directory holds whose names begin with "qdx".
-int temporary_payload_files(const std::string& dir) {
-  int count = 0;
-  for (const std::string& name : list_dir(dir))
-    count += name.rfind("qdx", 0) == 0;
-  return count;
-}
-
 TEST_F(ConversionTest, PayloadFormsThatConvert) {
   gzip_options with_fields;
   with_fields.name = "dict.dat";
@@ -65,7 +57,7 @@ TEST_F(ConversionTest, PayloadFormsThatConvert) {
     EXPECT_EQ(0, result.exit_status) << c.what;
     EXPECT_EQ(default_header() + two_term_blocks(), read_file(path("dict.gls"))) << c.what;
     EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
-    EXPECT_EQ(strings{}, list_dir(tmp_dir())) << c.what;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
   }
 }
 
@@ -148,7 +140,7 @@ TEST_F(ConversionTest, InputsWithoutAPayloadOffsetFail) {
   EXPECT_EQ("QDX\x01\x40", read_file(path("five.qdx")));
   EXPECT_EQ(strings({"empty.qdx", "five.qdx", "folder.qdx"}), list_dir(dir()));
   // A failed stage leaves its temporary payload file where it was made.
-  EXPECT_EQ(4, temporary_payload_files(tmp_dir()));
+  EXPECT_EQ(4u, temporary_payload_files().size());
 }
 
 TEST_F(ConversionTest, SixByteInputHasAnEmptyPayload) {
@@ -162,15 +154,18 @@ TEST_F(ConversionTest, TemporaryPayloadFileIsMadeInTheTemporaryDirectory) {
   // where the file went and how it is named and protected.
   run_result result = run({"missing.qdx"});
   ASSERT_EQ(failed_unpacking, result.out);
-  strings names = list_dir(tmp_dir());
+  strings names = temporary_payload_files();
   ASSERT_EQ(1u, names.size());
-  EXPECT_EQ(0u, names[0].rfind("qdx", 0));
+  if (testing_windows_program())
+    return;  // the system chose the name and its protection
   struct stat info;
   ASSERT_EQ(0, stat((tmp_dir() + "/" + names[0]).c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 0777u);
 }
 
 TEST_F(ConversionTest, MissingTemporaryDirectoryFailsTheFirstStage) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
   write_file(path("dict.qdx"), container(gzip(two_terms())));
   run_options options;
   options.tmpdir = tmp_dir() + "/gone";

@@ -5,15 +5,35 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstring>
+
 const char path_separators[] = "\\/:";
 
 namespace {
 
+// The ANSI file calls refuse names of MAX_PATH bytes or more; for those the
+// name is converted and the wide call used.  Returns 1 when `path` was
+// converted into `wide`, 0 when it is short or cannot be converted.
+int long_name_to_wide(const char* path, wchar_t* wide, int size) {
+  if (std::strlen(path) < MAX_PATH)
+    return 0;
+  return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, size) > 0;
+}
+
+// CreateFileA, with long names through CreateFileW.
+HANDLE create_file(const char* path, DWORD access, DWORD share, DWORD disposition,
+                   DWORD flags) {
+  static wchar_t wide[path_capacity];
+  if (long_name_to_wide(path, wide, path_capacity))
+    return CreateFileW(wide, access, share, nullptr, disposition, flags, nullptr);
+  return CreateFileA(path, access, share, nullptr, disposition, flags, nullptr);
+}
+
 // Opens `path` for reading its attributes only.  INVALID_HANDLE_VALUE on
 // failure.  The caller closes the handle.
 HANDLE open_for_identity(const char* path) {
-  return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 // Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
@@ -48,8 +68,8 @@ std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
 
 std::FILE* create_new_file(const char* path, int* name_taken) {
   *name_taken = 0;
-  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -67,6 +87,9 @@ std::FILE* create_new_file(const char* path, int* name_taken) {
 }
 
 int remove_file(const char* path) {
+  static wchar_t wide[path_capacity];
+  if (long_name_to_wide(path, wide, path_capacity))
+    return DeleteFileW(wide) != 0;
   return DeleteFileA(path) != 0;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/platform.h"
+
 namespace {
 
 // Walks `bytes` as a work file and describes every record:
@@ -143,7 +145,7 @@ TEST(RecordStream, WalksPastFourGibibytes) {
   const unsigned char term[] = {0x91, 0x01, 'z', 0x00, 0x01, 'q'};
   const std::uint64_t term_offset = sizeof big_record + 0xFFFFFFF0ull;
   ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, file.get()));
-  ASSERT_EQ(0, fseeko(file.get(), static_cast<off_t>(term_offset), SEEK_SET));
+  ASSERT_EQ(1, seek_file(file.get(), term_offset));
   ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, file.get()));
   ASSERT_EQ(0, std::fflush(file.get()));
   std::rewind(file.get());
@@ -173,14 +175,21 @@ namespace {
 
 TEST(RecordStream, ReadErrorIsToldApartFromTheEnd) {
   // A file open for writing only cannot be read: every read fails.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("/dev/null", "wb"),
-                                                      std::fclose);
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows C runtime under wine reports no error for such a read";
+#endif
+  char name[path_capacity];
+  std::FILE* temp = create_temp_file("qdx", name, sizeof name);
+  ASSERT_TRUE(temp != nullptr && std::fclose(temp) == 0);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name, "wb"), std::fclose);
   ASSERT_TRUE(file);
   static record_stream stream;
   start_record_stream(stream, file.get());
   record_head head;
   EXPECT_EQ(0, next_record(stream, head));
   EXPECT_EQ(1, stream_failed(stream));
+  file.reset();
+  EXPECT_EQ(1, remove_file(name));
 }
 
 }  // namespace
