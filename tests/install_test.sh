@@ -1,0 +1,47 @@
+#!/bin/bash
+# Installs the built program as a user would, with `cmake --install` and
+# from the Debian package, and runs each installed copy on the bundled
+# sample.  Also checks that the manual page renders without warnings.
+#
+#   install_test.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR
+set -euo pipefail
+source_dir=$1 build_dir=$2 scratch=$3
+rm -rf "$scratch" && mkdir -p "$scratch"
+
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+# Runs PROGRAM on a copy of the sample and checks the result.
+check_program() {
+  local program=$1 dir=$scratch/run
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp "$source_dir/examples/sample.qdx" "$dir/"
+  local out
+  out=$(cd "$dir" && printf 'Me\nSample\nInstalled\n' | TMPDIR=$dir "$program" sample.qdx)
+  [[ "$out" == *"315 terms written to file!" ]] || fail "$program printed: $out"
+  head -n 1 "$dir/sample.gls" | grep -q '^### Glossary title:Sample' || fail "no header from $program"
+  [ "$(ls "$dir")" = "$(printf 'sample.gls\nsample.qdx')" ] || fail "files left: $(ls "$dir")"
+}
+
+echo "-- manual page"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$source_dir/doc/dareve.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "manual page warnings: $warnings"
+
+echo "-- cmake --install"
+cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+[ -x "$scratch/prefix/bin/dareve" ] || fail "no bin/dareve"
+[ -f "$scratch/prefix/share/man/man1/dareve.1" ] || fail "no share/man/man1/dareve.1"
+check_program "$scratch/prefix/bin/dareve"
+page=$(man -l "$scratch/prefix/share/man/man1/dareve.1" 2>/dev/null)
+grep -q "convert a compiled glossary" <<<"$page" || fail "installed manual page does not render"
+
+echo "-- Debian package"
+(cd "$build_dir" && cpack -G DEB -B "$scratch/package" >/dev/null)
+deb=$(ls "$scratch"/package/*.deb)
+fields=$(dpkg-deb --field "$deb" Package Depends)
+[[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* ]] || fail "package fields: $fields"
+contents=$(dpkg-deb --contents "$deb")
+grep -q '\./usr/bin/dareve$' <<<"$contents" || fail "package holds no usr/bin/dareve"
+grep -q '\./usr/share/man/man1/dareve\.1' <<<"$contents" || fail "package holds no manual page"
+dpkg -x "$deb" "$scratch/root"
+check_program "$scratch/root/usr/bin/dareve"
+echo "install_test: all good"
