@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t longest_suffix = sizeof(".9999.dat") - 1;
 static_assert(max_work_number <= 9999, "longest_suffix must hold the number");
 
+// Lower-cases A to Z only, as the C locale does.
 char lower_ascii(char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }

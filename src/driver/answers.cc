@@ -10,6 +10,8 @@ struct answer_builder {
   int ended;  // a zero byte ended the answer
 };
 
+// Adds the byte `ch` of the line to the answer: up to the limit, and not
+// after a zero byte, which ends the answer.
 void keep(answer_builder& builder, int ch) {
   if (builder.ended)
     return;

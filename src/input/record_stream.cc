@@ -60,6 +60,7 @@ int read_big_endian(record_stream& stream, std::size_t width, std::uint32_t& val
   return 1;
 }
 
+// Returns the file offset of the next byte the stream hands out.
 std::uint64_t position(const record_stream& stream) {
   return stream.buffer_offset + stream.next;
 }

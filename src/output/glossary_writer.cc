@@ -55,6 +55,8 @@ int put_filtered(text_buffer& text, int is_definition, const char* line_end,
   return put(text.data(), length + line_end_length);
 }
 
+// Returns 1 when the text begins with an ASCII letter (the C locale's
+// alphabetic test), 0 otherwise, an empty text included.
 int starts_with_letter(const text_buffer& text) {
   unsigned char first = static_cast<unsigned char>(text[0]);
   return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');

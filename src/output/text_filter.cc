@@ -6,10 +6,12 @@
 
 namespace {
 
+// Lower-cases A to Z only, as the C locale does.
 constexpr unsigned char lower_c_locale(unsigned char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
 }
 
+// Returns 1 when `ch` is one of allowed_chars (never the terminator).
 constexpr int in_allowed_chars(unsigned char ch) {
   for (const char* p = allowed_chars; *p != '\0'; ++p) {
     if (static_cast<unsigned char>(*p) == ch)
