@@ -79,6 +79,10 @@ int same_file(const char* path_a, const char* path_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+int is_interactive(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}
+
 int seek_file(std::FILE* file, std::uint64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
   if (offset > static_cast<std::uint64_t>(INT64_MAX))

@@ -12,19 +12,21 @@ const char path_separators[] = "\\/:";
 namespace {
 
 // The ANSI file calls refuse names of MAX_PATH bytes or more; for those the
-// name is converted and the wide call used.  Returns 1 when `path` was
-// converted into `wide`, 0 when it is short or cannot be converted.
-int long_name_to_wide(const char* path, wchar_t* wide, int size) {
-  if (std::strlen(path) < MAX_PATH)
-    return 0;
-  return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, size) > 0;
+// name is converted and the wide call used.  Returns the converted name (in
+// a buffer reused by the next call), or nullptr when `path` is short or
+// cannot be converted.
+const wchar_t* long_name_as_wide(const char* path) {
+  static wchar_t wide[path_capacity];
+  if (std::strlen(path) < MAX_PATH ||
+      MultiByteToWideChar(CP_ACP, 0, path, -1, wide, path_capacity) <= 0)
+    return nullptr;
+  return wide;
 }
 
 // CreateFileA, with long names through CreateFileW.
 HANDLE create_file(const char* path, DWORD access, DWORD share, DWORD disposition,
                    DWORD flags) {
-  static wchar_t wide[path_capacity];
-  if (long_name_to_wide(path, wide, path_capacity))
+  if (const wchar_t* wide = long_name_as_wide(path))
     return CreateFileW(wide, access, share, nullptr, disposition, flags, nullptr);
   return CreateFileA(path, access, share, nullptr, disposition, flags, nullptr);
 }
@@ -87,8 +89,7 @@ std::FILE* create_new_file(const char* path, int* name_taken) {
 }
 
 int remove_file(const char* path) {
-  static wchar_t wide[path_capacity];
-  if (long_name_to_wide(path, wide, path_capacity))
+  if (const wchar_t* wide = long_name_as_wide(path))
     return DeleteFileW(wide) != 0;
   return DeleteFileA(path) != 0;
 }
@@ -99,6 +100,10 @@ int same_file(const char* path_a, const char* path_b) {
     return 0;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+int is_interactive(std::FILE* stream) {
+  return _isatty(_fileno(stream)) != 0;
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

@@ -35,6 +35,9 @@ int remove_file(const char* path);
 // Returns 1 when both names exist and lead to one and the same file.
 int same_file(const char* path_a, const char* path_b);
 
+// Returns 1 when `stream` is a terminal (someone watches it live), else 0.
+int is_interactive(std::FILE* stream);
+
 // Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure.
 int seek_file(std::FILE* file, std::uint64_t offset);
 

@@ -84,6 +84,9 @@ int write_term(text_buffer& text, int* written) {
 // read error on the work file.
 int write_terms(std::FILE* work, long long* count) {
   start_record_stream(work_stream, work);
+  // A watcher sees each dot at once; anyone else gets them with the next
+  // line, without a system call per hundred terms.
+  const int show_dots_at_once = is_interactive(stdout);
   text_buffer text;
   record_head head;
   long long last_dot = 0;
@@ -95,7 +98,8 @@ int write_terms(std::FILE* work, long long* count) {
       if (written) {
         if (*count - terms_per_dot == last_dot) {
           std::printf(".");
-          std::fflush(stdout);
+          if (show_dots_at_once)
+            std::fflush(stdout);
           last_dot = *count;
         }
         ++*count;
