@@ -195,3 +195,64 @@ TEST_F(ConversionTest, PathsLongerThanAFewHundredBytesWork) {
 }
 
 }  // namespace
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Splits `text` into its lines.
+strings lines_of(const std::string& text) {
+  strings lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(ConversionTest, HelpAndVersionAnswerAtOnce) {
+  strings words = {"--help", "-h", "--version", "-V"};
+  if (testing_windows_program())
+    words.push_back("/?");
+  for (const std::string& word : words) {
+    // Standard input stays open: a question would wait until the timeout.
+    run_options options;
+    options.hold_stdin_open = true;
+    run_result result = run({word}, "", options);
+    EXPECT_EQ(0, result.exit_status) << word;
+    EXPECT_EQ("", result.err) << word;
+    EXPECT_EQ(strings{}, list_dir(dir())) << word;
+    bool version = word == "--version" || word == "-V";
+    if (version) {
+      EXPECT_EQ("dareve " DAREVE_VERSION "\n", result.out);
+      continue;
+    }
+    strings lines = lines_of(result.out);
+    EXPECT_LT(lines.size(), 25u) << result.out;
+    for (const std::string& line : lines)
+      EXPECT_LE(line.size(), 80u) << line;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].rfind("usage: dareve", 0)) << lines[0];
+    for (const char* mention : {"gls Author:", "gls Title:", "gls Description:", ".gls",
+                                "Exit status", "--version", "dareve(1)"})
+      EXPECT_NE(std::string::npos, result.out.find(mention)) << mention;
+  }
+}
+
+TEST_F(ConversionTest, OnlyTheExactOptionWordsAreOptions) {
+  run_result result = convert("--help.qdx", container(gzip(term("cat", "a small feline"))));
+  EXPECT_EQ(success_console(0x40, "--help.gls", 0, 1), result.out);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_TRUE(file_exists(path("--help.gls")));
+  for (const char* word : {"-x", "--verbose", "-help", "--HELP"}) {
+    run_result other = run({word});
+    EXPECT_EQ(std::string(prompts) + "invalid filename\n", other.out) << word;
+    EXPECT_EQ(1, other.exit_status) << word;
+  }
+}
+
+}  // namespace

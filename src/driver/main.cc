@@ -9,6 +9,7 @@
 #include "common/file_names.h"
 #include "common/platform.h"
 #include "driver/answers.h"
+#include "driver/options.h"
 #include "input/container.h"
 #include "output/glossary_format.h"
 #include "output/glossary_writer.h"
@@ -44,6 +45,16 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return fail("usage: dareve.exe filename.qdx\n");
   const char* input_path = argv[1];
+  switch (option_of(input_path)) {
+    case command_option::help:
+      print_help();
+      return exit_success;
+    case command_option::version:
+      print_version();
+      return exit_success;
+    case command_option::none:
+      break;
+  }
 
   char author[max_author_length + 1];
   char title[max_title_length + 1];
