@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),
              "the input is never changed");
   FUZZ_CHECK(unpacked || size >= 6 || !path_exists(work), "short input makes no work file");
+  FUZZ_CHECK(dir_is_empty(temp_dir()), "the temporary payload file is removed on every path");
   if (unpacked) {
-    FUZZ_CHECK(dir_is_empty(temp_dir()), "the temporary payload file is removed");
     FUZZ_CHECK(write_glossary_source(work) == 1, "the writing stage succeeds");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
     check_glossary_source(read_whole_file(output));

@@ -1,5 +1,6 @@
 #include "program_runner.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -62,20 +63,22 @@ bool testing_windows_program() {
   return std::string(DAREVE_EMULATOR).size() > 0;
 }
 
-run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& input, const run_options& options) {
+running_program start_dareve(const std::string& dir, const std::vector<std::string>& args,
+                             const std::string& input, const run_options& options) {
   std::string program = DAREVE_PROGRAM;
   std::string emulator = DAREVE_EMULATOR;
-  bool windows_console = testing_windows_program();
 
   fs::path io = fs::path(dir).parent_path() / (fs::path(dir).filename().string() + ".io");
   fs::create_directories(io);
-  std::string in_path = (io / "stdin").string(), out_path = (io / "stdout").string(),
-              err_path = (io / "stderr").string();
+  std::string in_path = (io / "stdin").string();
+  running_program running;
+  running.out_path = (io / "stdout").string();
+  running.err_path = (io / "stderr").string();
   write_file(in_path, input);
+  write_file(running.out_path, "");
 
   std::vector<std::string> argv_strings;
-  if (windows_console)
+  if (testing_windows_program())
     argv_strings.push_back(emulator);
   argv_strings.push_back(program);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -87,6 +90,9 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
   int feed[2] = {-1, -1};
   if (options.hold_stdin_open && pipe(feed) != 0)
     throw std::runtime_error("pipe failed");
+  int out_pipe[2] = {-1, -1};
+  if (options.reader_leaves_early && pipe(out_pipe) != 0)
+    throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid < 0)
     throw std::runtime_error("fork failed");
@@ -96,8 +102,12 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
                                        : open(in_path.c_str(), O_RDONLY);
     if (options.hold_stdin_open)
       close(feed[1]);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = options.reader_leaves_early
+                  ? out_pipe[1]
+                  : open(running.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.reader_leaves_early)
+      close(out_pipe[0]);
+    int err = open(running.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (options.close_stdin)
       close(0);
     else if (in < 0 || dup2(in, 0) < 0)
@@ -108,35 +118,105 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
       unsetenv("TMPDIR");
     else
       setenv("TMPDIR", options.tmpdir.c_str(), 1);
+    if (!options.temp_env.empty()) {
+      setenv("TEMP", options.temp_env.c_str(), 1);
+      setenv("TMP", options.temp_env.c_str(), 1);
+    }
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // The test's own dispositions must not leak into the program.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  running.pid = pid;
+  if (options.reader_leaves_early) {
+    close(out_pipe[1]);
+    running.stdout_pipe = out_pipe[0];
+  }
   if (options.hold_stdin_open) {
     close(feed[0]);
+    running.stdin_feed = feed[1];
     // The answers fit the pipe's buffer; the write end stays open until
     // the program has ended.
     if (write(feed[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
       throw std::runtime_error("cannot feed the program");
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  return running;
+}
+
+namespace {
+
+// True when the program has ended; it is not reaped.
+bool has_ended(const running_program& program) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == program.pid;
+}
+
+// Reads standard output from its pipe up to the first line break, then
+// closes the pipe as a reader that has seen enough would.
+void read_first_line(running_program& program) {
+  std::string line;
+  char ch;
+  while (read(program.stdout_pipe, &ch, 1) == 1) {
+    line += ch;
+    if (ch == '\n')
+      break;
   }
-  if (options.hold_stdin_open)
-    close(feed[1]);
+  close(program.stdout_pipe);
+  program.stdout_pipe = -1;
+  write_file(program.out_path, line);
+}
+
+}  // namespace
+
+bool wait_for_output(const running_program& program, const std::string& text, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.002) {
+    if (read_file(program.out_path).find(text) != std::string::npos)
+      return true;
+    if (has_ended(program))
+      return false;
+    usleep(2000);
+  }
+  return false;
+}
+
+void send_signal(const running_program& program, int signal_number) {
+  kill(program.pid, signal_number);
+}
+
+run_result finish(running_program& program) {
+  if (program.stdout_pipe >= 0)
+    read_first_line(program);
+  int status = 0;
+  pid_t reaped;
+  do
+    reaped = waitpid(program.pid, &status, 0);
+  while (reaped < 0 && errno == EINTR);
+  if (reaped < 0)
+    throw std::runtime_error("waitpid failed");
+  if (program.stdin_feed >= 0)
+    close(program.stdin_feed);
   run_result result;
   if (WIFEXITED(status))
     result.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     result.signal = WTERMSIG(status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  if (windows_console)
+  result.out = read_file(program.out_path);
+  result.err = read_file(program.err_path);
+  if (testing_windows_program())
     result.out = without_carriage_returns_before_line_feeds(result.out);
   return result;
+}
+
+run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& input, const run_options& options) {
+  running_program program = start_dareve(dir, args, input, options);
+  return finish(program);
 }

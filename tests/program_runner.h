@@ -11,6 +11,11 @@ struct run_options {
   bool close_stdin = false;       // run with standard input closed
   bool hold_stdin_open = false;   // feed input through a pipe that stays
                                   // open: a read past it would wait forever
+  bool reader_leaves_early = false;  // standard output is a pipe whose
+                                     // reader goes after the first line
+  std::string temp_env;           // TEMP and TMP for the run (a Windows
+                                  // program's temporary folder); unset
+                                  // when empty
 };
 
 struct run_result {
@@ -25,6 +30,30 @@ struct run_result {
 // `dir` with `args`, feeding `input` on standard input.
 run_result run_dareve(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input, const run_options& options = {});
+
+// A run started in the background, for tests that act while it works.
+struct running_program {
+  int pid = -1;
+  std::string out_path, err_path;
+  int stdin_feed = -1;  // write end of the input pipe, when held open
+  int stdout_pipe = -1; // read end of standard output, when a pipe
+};
+
+// Starts the converter as run_dareve does and returns at once.
+running_program start_dareve(const std::string& dir, const std::vector<std::string>& args,
+                             const std::string& input, const run_options& options = {});
+
+// Waits until the program's standard output holds `text`.  Returns false
+// when the program ended or `seconds` passed first.
+bool wait_for_output(const running_program& program, const std::string& text,
+                     double seconds = 60);
+
+// Sends `signal_number` to the program (to wine's process for a Windows
+// program, which turns SIGINT into the console's Ctrl-C).
+void send_signal(const running_program& program, int signal_number);
+
+// Waits for the program to end and collects what it printed.
+run_result finish(running_program& program);
 
 // True when the program under test is a Windows program run through an
 // emulator (wine).

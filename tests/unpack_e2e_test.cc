@@ -139,28 +139,13 @@ TEST_F(ConversionTest, InputsWithoutAPayloadOffsetFail) {
   }
   EXPECT_EQ("QDX\x01\x40", read_file(path("five.qdx")));
   EXPECT_EQ(strings({"empty.qdx", "five.qdx", "folder.qdx"}), list_dir(dir()));
-  // A failed stage leaves its temporary payload file where it was made.
-  EXPECT_EQ(4u, temporary_payload_files().size());
+  EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
 TEST_F(ConversionTest, SixByteInputHasAnEmptyPayload) {
   run_result result = convert("dict.qdx", bare_container(6, 6));
   EXPECT_EQ(success_console(6, "dict.gls", 0, 0), result.out);
   EXPECT_EQ(0, result.exit_status);
-}
-
-TEST_F(ConversionTest, TemporaryPayloadFileIsMadeInTheTemporaryDirectory) {
-  // A missing input fails after the temporary file was made: it shows
-  // where the file went and how it is named and protected.
-  run_result result = run({"missing.qdx"});
-  ASSERT_EQ(failed_unpacking, result.out);
-  strings names = temporary_payload_files();
-  ASSERT_EQ(1u, names.size());
-  if (testing_windows_program())
-    return;  // the system chose the name and its protection
-  struct stat info;
-  ASSERT_EQ(0, stat((tmp_dir() + "/" + names[0]).c_str(), &info));
-  EXPECT_EQ(0600u, info.st_mode & 0777u);
 }
 
 TEST_F(ConversionTest, MissingTemporaryDirectoryFailsTheFirstStage) {

@@ -11,11 +11,6 @@ namespace {
 constexpr std::size_t longest_suffix = sizeof(".9999.dat") - 1;
 static_assert(max_work_number <= 9999, "longest_suffix must hold the number");
 
-// Lower-cases A to Z only, as the C locale does.
-char lower_ascii(char ch) {
-  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 // Returns 1 when `a` and `b` are equal apart from ASCII letter case.
 int equal_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -23,17 +18,6 @@ int equal_ignoring_case(const char* a, const char* b) {
       return 0;
   }
   return *a == *b;
-}
-
-// Writes the first `length` bytes of `path` and then `suffix` into `out`.
-int join(char* out, std::size_t size, const char* path, std::size_t length,
-         const char* suffix) {
-  std::size_t suffix_length = std::strlen(suffix);
-  if (length + suffix_length >= size)
-    return 0;
-  std::memcpy(out, path, length);
-  std::memcpy(out + length, suffix, suffix_length + 1);
-  return 1;
 }
 
 }  // namespace
@@ -75,7 +59,7 @@ int make_work_name(char* out, std::size_t size, const char* path, unsigned numbe
     std::snprintf(suffix, sizeof suffix, ".dat");
   else
     std::snprintf(suffix, sizeof suffix, ".%u.dat", number);
-  return join(out, size, path, static_cast<std::size_t>(stem), suffix);
+  return join_text(out, size, path, static_cast<std::size_t>(stem), suffix);
 }
 
 int make_output_name(char* out, std::size_t size, const char* work_path,
@@ -83,5 +67,5 @@ int make_output_name(char* out, std::size_t size, const char* work_path,
   long stem = stem_length(work_path, separators);
   if (stem < 0)
     return 0;
-  return join(out, size, work_path, static_cast<std::size_t>(stem), ".gls");
+  return join_text(out, size, work_path, static_cast<std::size_t>(stem), ".gls");
 }

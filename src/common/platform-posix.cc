@@ -3,12 +3,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+
+#include "common/text_buffer.h"
 
 const char path_separators[] = "/";
 
@@ -17,12 +20,50 @@ namespace {
 // Appends `tail` to the NUL-terminated `text` held in `size` bytes.
 // Returns 1, or 0 (leaving `text` unchanged) when it would not fit.
 int append(char* text, std::size_t size, const char* tail) {
-  std::size_t used = std::strlen(text);
-  std::size_t extra = std::strlen(tail);
-  if (used + extra >= size)
+  return join_text(text, size, text, std::strlen(text), tail);
+}
+
+// Wraps the descriptor `fd`, open for writing, in a stream.  Closes it and
+// returns nullptr on failure.
+std::FILE* writing_stream(int fd) {
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr)
+    close(fd);
+  return file;
+}
+
+// Links are followed at most this many times, as the kernel does.
+constexpr int max_link_hops = 40;
+
+// Stores in `target` the file that `path` leads to through symbolic links
+// (the last link's destination, whether it exists or not).  Returns 1, or
+// 0 on a link loop, an unreadable link or a name that does not fit.
+int follow_links(const char* path, char* target, std::size_t size) {
+  if (!join_text(target, size, path, std::strlen(path), ""))
     return 0;
-  std::memcpy(text + used, tail, extra + 1);
-  return 1;
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    struct stat info;
+    if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
+      return 1;
+    char link[path_capacity];
+    ssize_t length = readlink(target, link, sizeof link - 1);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link - 1)
+      return 0;
+    link[length] = '\0';
+    // A relative link is relative to the folder that holds it.
+    std::size_t folder = link[0] == '/' ? 0 : std::strlen(target);
+    while (folder > 0 && target[folder - 1] != '/')
+      --folder;
+    if (!join_text(target, size, target, folder, link))
+      return 0;
+  }
+  return 0;
+}
+
+volatile sig_atomic_t interrupt_signal = 0;
+
+extern "C" void note_interrupt(int signal_number) {
+  interrupt_signal = signal_number;
 }
 
 }  // namespace
@@ -49,10 +90,7 @@ std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
   int fd = mkstemp(name);
   if (fd < 0)
     return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr)
-    close(fd);
-  return file;
+  return writing_stream(fd);
 }
 
 std::FILE* create_new_file(const char* path, int* name_taken) {
@@ -62,14 +100,60 @@ std::FILE* create_new_file(const char* path, int* name_taken) {
     *name_taken = errno == EEXIST;
     return nullptr;
   }
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr)
-    close(fd);
-  return file;
+  return writing_stream(fd);
 }
 
 int remove_file(const char* path) {
   return unlink(path) == 0;
+}
+
+std::FILE* create_replacement(const char* path, char* target, char* temp_name,
+                              std::size_t size) {
+  temp_name[0] = '\0';
+  if (!follow_links(path, target, size))
+    return nullptr;
+  struct stat existing;
+  int exists = stat(target, &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode))
+    return nullptr;
+  if (exists && !S_ISREG(existing.st_mode))
+    return std::fopen(target, "wb");
+  if (exists) {
+    // Opening for writing without truncating asks exactly whether the
+    // user may overwrite it.
+    int probe = open(target, O_WRONLY);
+    if (probe < 0)
+      return nullptr;
+    close(probe);
+  }
+  for (unsigned number = 0; number <= 9999; ++number) {
+    char suffix[sizeof ".9999.tmp"];
+    std::snprintf(suffix, sizeof suffix, number == 0 ? ".tmp" : ".%u.tmp", number);
+    if (!join_text(temp_name, size, target, std::strlen(target), suffix))
+      break;
+    int fd = open(temp_name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST)
+      continue;
+    if (fd < 0)
+      break;
+    if (exists && fchmod(fd, existing.st_mode & 07777) != 0) {
+      close(fd);
+      unlink(temp_name);
+      break;
+    }
+    std::FILE* file = writing_stream(fd);
+    if (file == nullptr)
+      unlink(temp_name);
+    else
+      return file;
+    break;
+  }
+  temp_name[0] = '\0';
+  return nullptr;
+}
+
+int commit_replacement(const char* temp_name, const char* target) {
+  return temp_name[0] == '\0' || rename(temp_name, target) == 0;
 }
 
 int same_file(const char* path_a, const char* path_b) {
@@ -81,6 +165,43 @@ int same_file(const char* path_a, const char* path_b) {
 
 int is_interactive(std::FILE* stream) {
   return isatty(fileno(stream)) == 1;
+}
+
+void ignore_broken_pipe() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void watch_interrupts() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = note_interrupt;
+  sigemptyset(&action.sa_mask);
+  // Restarted calls keep stdio's reads and writes whole; the loops that
+  // may run long look at the flag.
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous;
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+int interrupted() {
+  return interrupt_signal != 0;
+}
+
+void end_by_interrupt() {
+  std::fflush(stdout);
+  int signal_number = interrupt_signal != 0 ? interrupt_signal : SIGINT;
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

@@ -32,11 +32,47 @@ std::FILE* create_new_file(const char* path, int* name_taken);
 // Removes the file `path`.  Returns 1 on success, 0 on failure.
 int remove_file(const char* path);
 
+// Begins the replacement of the file `path` by a new one that takes its
+// place only when complete.  Stores in `target` the file that is to be
+// replaced: `path` itself, or on POSIX the file a symbolic link at `path`
+// leads to, so the link stays a link.  Fails (nullptr) when an existing
+// target could not be overwritten: a folder, or a file the user may not
+// write.  Otherwise creates a new file beside the target, under a name no
+// file bears, with the existing target's permission bits, stores its name
+// in `temp_name` and returns it open for binary writing.  An existing
+// target that is no regular file (a device such as /dev/null) cannot be
+// replaced: it is opened for writing itself and `temp_name` left empty.
+// Both buffers hold `size` bytes.
+std::FILE* create_replacement(const char* path, char* target, char* temp_name,
+                              std::size_t size);
+
+// Puts the complete, closed file `temp_name` in place of `target` in one
+// step.  Does nothing when `temp_name` is empty (the target was written
+// in place).  Returns 1, or 0 on failure, leaving both files as they were.
+int commit_replacement(const char* temp_name, const char* target);
+
 // Returns 1 when both names exist and lead to one and the same file.
 int same_file(const char* path_a, const char* path_b);
 
 // Returns 1 when `stream` is a terminal (someone watches it live), else 0.
 int is_interactive(std::FILE* stream);
+
+// Keeps the run alive when standard output is a pipe whose reader has
+// gone: writes to it then fail quietly instead of ending the process.
+void ignore_broken_pipe();
+
+// From now on an interrupt (Ctrl-C, and on POSIX SIGTERM and SIGHUP; on
+// Windows Ctrl-Break and closing the console) only raises a flag, so the
+// run can remove what it began before it ends.
+void watch_interrupts();
+
+// Returns 1 once an interrupt has arrived after watch_interrupts.
+int interrupted();
+
+// Ends the process as the interrupt would have ended it: on POSIX by the
+// same signal, on Windows with the status of a Ctrl-C exit.  Standard
+// output is flushed first.
+[[noreturn]] void end_by_interrupt();
 
 // Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure.
 int seek_file(std::FILE* file, std::uint64_t offset);

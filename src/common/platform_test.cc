@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/file_handle.h"
 
 namespace {
@@ -23,6 +27,12 @@ TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   EXPECT_STRNE(first, second);
   EXPECT_EQ(0, std::strncmp(first, dir, dir_length)) << first;
   EXPECT_EQ(0, std::strncmp(first + dir_length, "qdx", 3)) << first;
+#ifndef _WIN32
+  // It holds a copy of the user's glossary: readable by its owner only.
+  struct stat info;
+  ASSERT_EQ(0, stat(first, &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777u);
+#endif
   EXPECT_EQ(1, close_file(a));
   EXPECT_EQ(1, close_file(b));
   EXPECT_EQ(1, remove_file(first));

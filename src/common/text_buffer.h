@@ -13,6 +13,17 @@ using text_buffer = std::array<char, text_buffer_size>;
 // Longest definition kept; the rest of a longer one is stepped over.
 constexpr std::size_t max_definition_length = 1019;
 
+// Lower-cases A to Z only, as the C locale does; every other byte stays.
+constexpr char lower_ascii(char ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Writes the first `head_length` bytes of `head`, then the NUL-terminated
+// `tail`, into `out` (room for `size` bytes); `head` may be `out` itself.
+// Returns 1, or 0 when the result would not fit, leaving `out` unchanged.
+int join_text(char* out, std::size_t size, const char* head, std::size_t head_length,
+              const char* tail);
+
 // Returns the index of the first byte `ch` in the NUL-terminated `text`,
 // or -1 when it does not occur or the text is empty.
 int find_char(const char* text, char ch);

@@ -8,6 +8,7 @@
 
 #include "common/file_names.h"
 #include "common/platform.h"
+#include "common/scratch_files.h"
 #include "driver/answers.h"
 #include "driver/options.h"
 #include "input/container.h"
@@ -26,6 +27,15 @@ int fail(const char* message) {
   return exit_failure;
 }
 
+// After an interrupt: removes every file the run began and ends the
+// process as the interrupt would have.  Does nothing otherwise.
+void stop_if_interrupted() {
+  if (!interrupted())
+    return;
+  remove_scratch_files();
+  end_by_interrupt();
+}
+
 // Returns 1 when `input_path` may be converted: a valid name whose output
 // name is not the input itself under another name (a link).  On success
 // `work_path` holds stem + ".dat".
@@ -42,6 +52,7 @@ int name_work_file(const char* input_path, char* work_path, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ignore_broken_pipe();
   if (argc != 2)
     return fail("usage: dareve.exe filename.qdx\n");
   const char* input_path = argv[1];
@@ -63,13 +74,19 @@ int main(int argc, char** argv) {
   ask("gls Title:", title, max_title_length);
   ask("gls Description:", description, max_description_length);
   compose_header(title, author, description);
+  // Until now an interrupt simply ends the run: nothing was created.
+  watch_interrupts();
 
   static char work_path[path_capacity];
   if (!name_work_file(input_path, work_path, sizeof work_path))
     return fail("invalid filename\n");
-  if (!unpack_container(input_path, work_path, sizeof work_path))
+  int unpacked = unpack_container(input_path, work_path, sizeof work_path);
+  stop_if_interrupted();
+  if (!unpacked)
     return fail("error uncompressing QDX.\n");
-  if (!write_glossary_source(work_path))
+  int written = write_glossary_source(work_path);
+  stop_if_interrupted();
+  if (!written)
     return fail("error writing GLS.\n");
   std::fflush(stdout);
   return exit_success;

@@ -8,6 +8,7 @@
 #include "common/file_handle.h"
 #include "common/file_names.h"
 #include "common/platform.h"
+#include "common/scratch_files.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr long payload_offset_position = 5;
 constexpr char temp_file_prefix[] = "qdx";
 
 // One chunk serves both the copy and the decompression.
-std::array<unsigned char, 128 * 1024> chunk;
+using copy_chunk = std::array<unsigned char, 128 * 1024>;
 
 struct gz_closer {
   void operator()(gzFile file) const { gzclose(file); }
@@ -33,48 +34,49 @@ int read_payload_offset(std::FILE* input) {
   return offset == EOF ? -1 : offset;
 }
 
-// Writes `count` bytes of `chunk` to `file`.  Returns 1, or 0 on failure.
-int write_chunk(std::FILE* file, std::size_t count) {
+// Writes the first `count` bytes of `chunk` to `file`.  Returns 1, or 0 on
+// failure.
+int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
   return count == 0 || std::fwrite(chunk.data(), 1, count, file) == count;
 }
 
 // Copies everything from `input`'s current position to its end into
-// `output`.  Returns 1 at the end of the input, 0 on a read or write error.
-int copy_to_end(std::FILE* input, std::FILE* output) {
+// `output`.  Returns 1 at the end of the input, 0 on a read or write error
+// or an interrupt.
+int copy_to_end(std::FILE* input, std::FILE* output, copy_chunk& chunk) {
   for (;;) {
+    if (interrupted())
+      return 0;
     std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
-    if (!write_chunk(output, count))
+    if (!write_chunk(output, chunk, count))
       return 0;
     if (count < chunk.size())
       return !std::ferror(input);
   }
 }
 
-// Copies the payload of `input_path` into a new temporary payload file
-// whose name is stored in `temp_name`.  Returns 1, or 0 on failure.
-int copy_payload(const char* input_path, char* temp_name, std::size_t size) {
-  file_handle temp(create_temp_file(temp_file_prefix, temp_name, size));
-  if (!temp)
-    return 0;
-  file_handle input(std::fopen(input_path, "rb"));
-  if (!input)
-    return 0;
-  int offset = read_payload_offset(input.get());
+// Copies the payload of `input` into the temporary payload file `temp`,
+// printing the payload offset.  Returns 1, or 0 on failure.
+int copy_payload(std::FILE* input, file_handle& temp, copy_chunk& chunk) {
+  int offset = read_payload_offset(input);
   if (offset < 0)
     return 0;
   std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
-  if (!seek_file(input.get(), static_cast<unsigned>(offset)) ||
-      !copy_to_end(input.get(), temp.get()))
+  std::fflush(stdout);
+  if (!seek_file(input, static_cast<unsigned>(offset)) || !copy_to_end(input, temp.get(), chunk))
     return 0;
   return close_file(temp);
 }
 
 // Decompresses the temporary payload file `temp_name` into a new work
-// file.  Returns 1 at the end of the gzip stream, 0 on failure.
-int decompress_payload(const char* temp_name, char* work_path, std::size_t size) {
+// file, which stays held as unfinished.  Returns 1 at the end of the gzip
+// stream, 0 on failure or an interrupt.
+int decompress_payload(const char* temp_name, char* work_path, std::size_t size,
+                       copy_chunk& chunk) {
   file_handle work(create_work_file(work_path, size));
   if (!work)
     return 0;
+  hold_scratch_file(work_scratch, work_path);
   gz_handle payload(gzopen(temp_name, "rb"));
   if (!payload)
     return 0;
@@ -82,8 +84,10 @@ int decompress_payload(const char* temp_name, char* work_path, std::size_t size)
   // chunk, with no copy through the reader's own output buffer.
   gzbuffer(payload.get(), static_cast<unsigned>(chunk.size() / 2));
   while (!gzeof(payload.get())) {
+    if (interrupted())
+      return 0;
     int count = gzread(payload.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
-    if (count < 0 || !write_chunk(work.get(), static_cast<std::size_t>(count)))
+    if (count < 0 || !write_chunk(work.get(), chunk, static_cast<std::size_t>(count)))
       return 0;
     if (count == 0)
       break;  // nothing more will come; never spin on an empty read
@@ -114,10 +118,23 @@ std::FILE* create_work_file(char* work_path, std::size_t size) {
 }
 
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {
-  char temp_name[path_capacity];
-  if (!copy_payload(input_path, temp_name, sizeof temp_name) ||
-      !decompress_payload(temp_name, work_path, work_path_size))
+  static copy_chunk chunk;
+  static char temp_name[path_capacity];
+  file_handle input(std::fopen(input_path, "rb"));
+  if (!input)
     return 0;
+  file_handle temp(create_temp_file(temp_file_prefix, temp_name, sizeof temp_name));
+  if (!temp)
+    return 0;
+  hold_scratch_file(payload_scratch, temp_name);
+  int unpacked = copy_payload(input.get(), temp, chunk);
+  input.reset();
+  temp.reset();
+  if (unpacked)
+    unpacked = decompress_payload(temp_name, work_path, work_path_size, chunk);
+  // The payload file only ever holds a copy of the input's bytes: it goes
+  // whatever the outcome.
   remove_file(temp_name);
-  return 1;
+  release_scratch_file(payload_scratch);
+  return unpacked;
 }

@@ -16,8 +16,11 @@ std::FILE* create_work_file(char* work_path, std::size_t size);
 
 // Unpacks `input_path` into a new work file named as by create_work_file.
 // Prints "zlib header@0x%X\n" with the payload offset.  Returns 1 once the
-// whole payload is decompressed and the temporary payload file removed; 0
-// on any failure, leaving on disk what it created.  The input is only read.
+// whole payload is decompressed; 0 on any failure or an interrupt.  The
+// temporary payload file is removed on every path; a work file it created
+// stays on disk, held as unfinished (see scratch_files.h), so that an
+// interrupt can remove it and a failure leaves what was decoded.  The
+// input is only read.
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

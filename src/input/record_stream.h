@@ -28,7 +28,12 @@ struct record_head {
   std::uint64_t payload_start; // file offset of the first payload byte
 };
 
-constexpr std::size_t record_stream_buffer_size = 64 * 1024;
+// Bytes the stream reads at a time.  A build may set it smaller so that
+// short inputs cross every refill and every seek past the buffer.
+#ifndef DAREVE_RECORD_BUFFER_SIZE
+#define DAREVE_RECORD_BUFFER_SIZE (64 * 1024)
+#endif
+constexpr std::size_t record_stream_buffer_size = DAREVE_RECORD_BUFFER_SIZE;
 
 struct record_stream {
   std::FILE* file;

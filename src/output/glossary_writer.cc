@@ -6,6 +6,7 @@
 #include "common/file_handle.h"
 #include "common/file_names.h"
 #include "common/platform.h"
+#include "common/scratch_files.h"
 #include "common/text_buffer.h"
 #include "input/record_stream.h"
 #include "output/glossary_format.h"
@@ -21,26 +22,31 @@ struct output_sink {
   std::FILE* file;
   std::size_t used;
   int failed;
-  std::array<char, 128 * 1024> data;
+  std::array<char, output_buffer_size> data;
 };
 
-output_sink sink;
-record_stream work_stream;
-
-// Writes the buffered bytes to the file.  Returns 1, or 0 on failure.
-int flush_sink() {
-  if (sink.used > 0 && !sink.failed &&
-      std::fwrite(sink.data.data(), 1, sink.used, sink.file) != sink.used)
+// Writes `length` bytes straight to the sink's file.  Returns 1, or 0 on
+// failure (remembered: nothing is written after a failure).
+int write_through(output_sink& sink, const char* bytes, std::size_t length) {
+  if (length > 0 && !sink.failed && std::fwrite(bytes, 1, length, sink.file) != length)
     sink.failed = 1;
-  sink.used = 0;
   return !sink.failed;
 }
 
-// Appends `length` bytes (never more than the buffer holds) to the output.
-// Returns 1, or 0 when a write failed.
-int put(const char* bytes, std::size_t length) {
-  if (length > sink.data.size() - sink.used && !flush_sink())
+// Writes the buffered bytes to the file.  Returns 1, or 0 on failure.
+int flush_sink(output_sink& sink) {
+  int written = write_through(sink, sink.data.data(), sink.used);
+  sink.used = 0;
+  return written;
+}
+
+// Appends `length` bytes to the output.  Returns 1, or 0 when a write
+// failed.
+int put(output_sink& sink, const char* bytes, std::size_t length) {
+  if (length > sink.data.size() - sink.used && !flush_sink(sink))
     return 0;
+  if (length > sink.data.size())
+    return write_through(sink, bytes, length);
   std::memcpy(sink.data.data() + sink.used, bytes, length);
   sink.used += length;
   return 1;
@@ -48,11 +54,11 @@ int put(const char* bytes, std::size_t length) {
 
 // Filters the text in `text` by the headword or definition rules and
 // writes it with `line_end` appended in place.  Returns 1, or 0 on failure.
-int put_filtered(text_buffer& text, int is_definition, const char* line_end,
-                 std::size_t line_end_length) {
+int put_filtered(output_sink& sink, text_buffer& text, int is_definition,
+                 const char* line_end, std::size_t line_end_length) {
   std::size_t length = filter_text(text, is_definition);
   std::memcpy(text.data() + length, line_end, line_end_length + 1);
-  return put(text.data(), length + line_end_length);
+  return put(sink, text.data(), length + line_end_length);
 }
 
 // Returns 1 when the text begins with an ASCII letter (the C locale's
@@ -65,35 +71,36 @@ int starts_with_letter(const text_buffer& text) {
 // Writes the term block of the term record at the stream's position,
 // when its headword begins with a letter.  Sets *written to 1 when a block
 // was written.  Returns 1, or 0 on a write error.
-int write_term(text_buffer& text, int* written) {
+int write_term(record_stream& stream, output_sink& sink, text_buffer& text, int* written) {
   *written = 0;
-  read_headword(work_stream, text);
+  read_headword(stream, text);
   if (!starts_with_letter(text))
     return 1;
-  if (!put_filtered(text, 0, headword_line_end, sizeof headword_line_end - 1))
+  if (!put_filtered(sink, text, 0, headword_line_end, sizeof headword_line_end - 1))
     return 0;
-  read_definition(work_stream, text);
-  if (!put_filtered(text, 1, definition_line_end, sizeof definition_line_end - 1))
+  read_definition(stream, text);
+  if (!put_filtered(sink, text, 1, definition_line_end, sizeof definition_line_end - 1))
     return 0;
   *written = 1;
   return 1;
 }
 
-// Walks the records of `work` and writes every wanted term, counting them
-// in *count.  Returns 1 at the end of the stream, 0 on a write error or a
-// read error on the work file.
-int write_terms(std::FILE* work, long long* count) {
-  start_record_stream(work_stream, work);
+// Walks the records of `stream` and writes every wanted term, counting
+// them in *count.  Returns 1 at the end of the stream, 0 on a write error,
+// a read error on the work file or an interrupt.
+int write_terms(record_stream& stream, output_sink& sink, long long* count) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
   const int show_dots_at_once = is_interactive(stdout);
   text_buffer text;
   record_head head;
   long long last_dot = 0;
-  while (next_record(work_stream, head)) {
+  while (next_record(stream, head)) {
+    if (interrupted())
+      return 0;
     if (head.type == term_record_type) {
       int written;
-      if (!write_term(text, &written))
+      if (!write_term(stream, sink, text, &written))
         return 0;
       if (written) {
         if (*count - terms_per_dot == last_dot) {
@@ -105,39 +112,64 @@ int write_terms(std::FILE* work, long long* count) {
         ++*count;
       }
     }
-    end_record(work_stream, head);
+    end_record(stream, head);
   }
-  return !stream_failed(work_stream);
+  return !stream_failed(stream);
 }
 
-}  // namespace
-
-int write_glossary_source(const char* work_path) {
-  char output_name[path_capacity];
-  if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
-    return 0;
-  std::printf("gls filename:%s\n", output_name);
-  file_handle output(std::fopen(output_name, "wb"));
-  if (!output)
-    return 0;
+// Writes the header block and the terms of `work_path` to `output` through
+// `sink`, then closes `output`.  Returns 1 when every byte reached the
+// file, 0 otherwise; *count holds the terms written.
+int write_contents(file_handle& output, const char* work_path, output_sink& sink,
+                   record_stream& stream, long long* count) {
   // The sink does the buffering; stdio would only copy twice.
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
   sink.file = output.get();
   sink.used = 0;
   sink.failed = 0;
   std::printf("writing GLS");
-  if (!put(header_text.data(), std::strlen(header_text.data())))
+  std::fflush(stdout);
+  if (!put(sink, header_text.data(), std::strlen(header_text.data())))
     return 0;
   file_handle work(std::fopen(work_path, "rb"));
   if (!work)
     return 0;
+  start_record_stream(stream, work.get());
+  if (!write_terms(stream, sink, count) || !flush_sink(sink))
+    return 0;
+  return close_file(output);
+}
+
+}  // namespace
+
+int write_glossary_source(const char* work_path) {
+  static output_sink sink;
+  static record_stream stream;
+  static char output_name[path_capacity];
+  static char target[path_capacity];
+  static char temp_name[path_capacity];
+  if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
+    return 0;
+  std::printf("gls filename:%s\n", output_name);
+  std::fflush(stdout);
+  file_handle output(create_replacement(output_name, target, temp_name, sizeof target));
+  if (!output)
+    return 0;
+  if (temp_name[0] != '\0')
+    hold_scratch_file(output_scratch, temp_name);
   long long count = 0;
-  if (!write_terms(work.get(), &count) || !flush_sink())
+  int written = write_contents(output, work_path, sink, stream, &count);
+  output.reset();
+  if (!written || !commit_replacement(temp_name, target)) {
+    // The earlier glossary source, if any, is still whole.
+    if (temp_name[0] != '\0')
+      remove_file(temp_name);
+    release_scratch_file(output_scratch);
     return 0;
-  work.reset();
-  if (!close_file(output))
-    return 0;
+  }
+  release_scratch_file(output_scratch);
   remove_file(work_path);
+  release_scratch_file(work_scratch);
   std::printf("%lld terms written to file!\n", count);
   return 1;
 }

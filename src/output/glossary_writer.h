@@ -2,13 +2,25 @@
 #ifndef DAREVE_OUTPUT_GLOSSARY_WRITER_H_
 #define DAREVE_OUTPUT_GLOSSARY_WRITER_H_
 
+#include <cstddef>
+
+// Bytes the writer gathers before each write to the file.  A build may
+// set it smaller so that short inputs cross the buffer's edge.
+#ifndef DAREVE_OUTPUT_BUFFER_SIZE
+#define DAREVE_OUTPUT_BUFFER_SIZE (128 * 1024)
+#endif
+constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
+
 // Writes the glossary source named after `work_path` (its stem + ".gls"):
 // `header_text`, then a term block for every term record whose headword
 // begins with an ASCII letter.  Prints "gls filename:%s\n", "writing GLS",
-// a dot per hundred terms and "%d terms written to file!\n".  Returns 1
-// once the whole stream is written and the work file removed; 0 when the
-// output cannot be created or written or the work file cannot be read, in
-// which case the work file is kept.
+// a dot per hundred terms and "%d terms written to file!\n".  The source
+// is written to a new file that replaces an earlier one only once it is
+// complete (see create_replacement).  Returns 1 once the whole stream is
+// written and the work file removed; 0 when the output cannot be created
+// or written, the work file cannot be read, or an interrupt arrived: the
+// new file is then removed, an earlier glossary source is untouched and
+// the work file is kept.
 int write_glossary_source(const char* work_path);
 
 #endif  // DAREVE_OUTPUT_GLOSSARY_WRITER_H_

@@ -6,11 +6,6 @@
 
 namespace {
 
-// Lower-cases A to Z only, as the C locale does.
-constexpr unsigned char lower_c_locale(unsigned char ch) {
-  return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
-}
-
 // Returns 1 when `ch` is one of allowed_chars (never the terminator).
 constexpr int in_allowed_chars(unsigned char ch) {
   for (const char* p = allowed_chars; *p != '\0'; ++p) {
@@ -25,7 +20,7 @@ constexpr std::array<unsigned char, 256> build_allowed_table() {
   std::array<unsigned char, 256> table{};
   for (int ch = 1; ch < 256; ++ch)
     table[ch] = static_cast<unsigned char>(
-        in_allowed_chars(lower_c_locale(static_cast<unsigned char>(ch))));
+        in_allowed_chars(static_cast<unsigned char>(lower_ascii(static_cast<char>(ch)))));
   return table;
 }
 
