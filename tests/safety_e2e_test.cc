@@ -149,8 +149,6 @@ TEST_F(SafetyTest, FailedUnpackingLeavesNoTemporaryFile) {
 }
 
 TEST_F(SafetyTest, WorkFileThatCannotBeCreatedLeavesNoTemporaryFile) {
-  if (testing_windows_program())
-    GTEST_SKIP() << "needs a read-only mount of this machine";
   std::string folder = dir() + "/readonly";
   ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -189,7 +187,8 @@ TEST_F(SafetyTest, InterruptRemovesEverythingTheRunBegan) {
     run_result result = finish(program);
     ASSERT_TRUE(seen) << c.stage_line << ": " << result.out;
     if (testing_windows_program()) {
-      EXPECT_NE(0, result.exit_status) << result.out;
+      // 0xC000013A, the status of a Ctrl-C exit, as wine reports it.
+      EXPECT_EQ(0x3A, result.exit_status) << result.out;
     } else {
       EXPECT_EQ(c.signal_number, result.signal) << c.stage_line << ": " << result.out;
     }

@@ -68,6 +68,14 @@ extern "C" void note_interrupt(int signal_number) {
 
 }  // namespace
 
+std::FILE* open_for_reading(const char* path) {
+  return std::fopen(path, "rb");
+}
+
+gzFile open_gzip_for_reading(const char* path) {
+  return gzopen(path, "rb");
+}
+
 int temp_directory(char* dir, std::size_t size) {
   const char* base = getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0')
@@ -202,6 +210,14 @@ void end_by_interrupt() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);
+}
+
+void print_name(const char* name) {
+  std::fputs(name, stdout);
+}
+
+int console_window_is_ours() {
+  return 0;
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

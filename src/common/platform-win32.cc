@@ -1,4 +1,9 @@
 // Windows implementation of platform.h.
+//
+// Names are UTF-8 inside the program.  Every call that takes a name goes
+// through wide_path, which converts it to UTF-16 and, where it is long,
+// makes it absolute in the \\?\ form, so that no name is limited to the
+// ANSI code page or to MAX_PATH characters.
 #include "common/platform.h"
 
 #include <windows.h>
@@ -6,69 +11,84 @@
 #include <io.h>
 
 #include <cstring>
+#include <cwchar>
+
+#include "common/text_buffer.h"
 
 const char path_separators[] = "\\/:";
 
 namespace {
 
-// The ANSI file calls refuse names of MAX_PATH bytes or more; for those the
-// name is converted and the wide call used.  Returns the converted name (in
-// a buffer reused by the next call), or nullptr when `path` is short or
-// cannot be converted.
-const wchar_t* long_name_as_wide(const char* path) {
-  static wchar_t wide[path_capacity];
-  if (std::strlen(path) < MAX_PATH ||
-      MultiByteToWideChar(CP_ACP, 0, path, -1, wide, path_capacity) <= 0)
-    return nullptr;
-  return wide;
+// Room for any wide path, the \\?\UNC\ prefix included.
+constexpr std::size_t wide_capacity = path_capacity + 16;
+
+// Paths at least this long take the \\?\ form (MAX_PATH, less room for
+// the 8.3 name that some calls add to a folder).
+constexpr std::size_t long_path_length = MAX_PATH - 12;
+
+// A UTF-16 path for the file calls.
+struct wide_name {
+  wchar_t text[wide_capacity];
+};
+
+// Converts the UTF-8 `path` to UTF-16 in `out`; a long path is made
+// absolute in the \\?\ (or \\?\UNC\) form.  Returns 1, or 0 when `path` is
+// no valid UTF-8 or does not fit.
+int wide_path(const char* path, wide_name& out) {
+  wchar_t given[wide_capacity];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given,
+                          static_cast<int>(wide_capacity)) <= 0)
+    return 0;
+  wchar_t full[wide_capacity];
+  DWORD length = GetFullPathNameW(given, static_cast<DWORD>(wide_capacity), full, nullptr);
+  if (length == 0 || length >= wide_capacity)
+    return 0;
+  if (length < long_path_length || std::wcsncmp(full, L"\\\\?\\", 4) == 0) {
+    std::wcscpy(out.text, length < long_path_length ? given : full);
+    return 1;
+  }
+  const bool unc = std::wcsncmp(full, L"\\\\", 2) == 0;
+  const wchar_t* prefix = unc ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+  const wchar_t* rest = unc ? full + 2 : full;
+  if (std::wcslen(prefix) + std::wcslen(rest) >= wide_capacity)
+    return 0;
+  std::wcscpy(out.text, prefix);
+  std::wcscat(out.text, rest);
+  return 1;
 }
 
-// CreateFileA, with long names through CreateFileW.
+// Opens `path` with CreateFileW.  INVALID_HANDLE_VALUE on failure, with
+// the error in GetLastError.
 HANDLE create_file(const char* path, DWORD access, DWORD share, DWORD disposition,
                    DWORD flags) {
-  if (const wchar_t* wide = long_name_as_wide(path))
-    return CreateFileW(wide, access, share, nullptr, disposition, flags, nullptr);
-  return CreateFileA(path, access, share, nullptr, disposition, flags, nullptr);
+  wide_name wide;
+  if (!wide_path(path, wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide.text, access, share, nullptr, disposition, flags, nullptr);
 }
 
-// Opens `path` for reading its attributes only.  INVALID_HANDLE_VALUE on
-// failure.  The caller closes the handle.
-HANDLE open_for_identity(const char* path) {
-  return create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-}
-
-// Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
-int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE handle = open_for_identity(path);
+// Wraps the open `handle` in a C stream opened with `mode` ("rb" or
+// "wb").  Closes the handle and returns nullptr on failure.
+std::FILE* stream_of(HANDLE handle, const char* mode) {
   if (handle == INVALID_HANDLE_VALUE)
-    return 0;
-  BOOL ok = GetFileInformationByHandle(handle, info);
-  CloseHandle(handle);
-  return ok != 0;
-}
-
-}  // namespace
-
-int temp_directory(char* dir, std::size_t size) {
-  if (size > MAXDWORD)
-    size = MAXDWORD;
-  DWORD length = GetTempPathA(static_cast<DWORD>(size), dir);
-  return length > 0 && length < size;
-}
-
-std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
-  char dir[path_capacity];
-  // GetTempFileNameA writes up to MAX_PATH bytes.
-  if (size < MAX_PATH || !temp_directory(dir, sizeof dir))
     return nullptr;
-  // Unique number 0: the system picks an unused name and creates the file.
-  if (GetTempFileNameA(dir, prefix, 0, name) == 0)
+  int flags = (mode[0] == 'r' ? _O_RDONLY : _O_WRONLY) | _O_BINARY;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) {
+    CloseHandle(handle);
     return nullptr;
-  return std::fopen(name, "wb");
+  }
+  std::FILE* file = _fdopen(fd, mode);
+  if (file == nullptr)
+    _close(fd);
+  return file;
 }
 
-std::FILE* create_new_file(const char* path, int* name_taken) {
+// Creates `path` for writing only if no file bears that name.  Sets
+// *name_taken to 1 when one does.  Returns the stream, or nullptr.
+std::FILE* create_exclusively(const char* path, int* name_taken) {
   *name_taken = 0;
   HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL);
@@ -77,21 +97,140 @@ std::FILE* create_new_file(const char* path, int* name_taken) {
     *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
     return nullptr;
   }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
+  return stream_of(handle, "wb");
+}
+
+// Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
+int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle = create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE)
+    return 0;
+  BOOL ok = GetFileInformationByHandle(handle, info);
+  CloseHandle(handle);
+  return ok != 0;
+}
+
+// Returns 1 when `handle` is a console.
+int is_console(HANDLE handle) {
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+volatile LONG interrupt_seen = 0;
+
+// Runs on a thread of its own.  Ctrl-C and Ctrl-Break only raise the flag
+// that the run's loops watch.  Closing the window ends the process as soon
+// as this returns, so it waits for the main thread to clean up and exit.
+BOOL WINAPI note_interrupt(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      InterlockedExchange(&interrupt_seen, 1);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      InterlockedExchange(&interrupt_seen, 1);
+      Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
   }
-  std::FILE* file = _fdopen(fd, "wb");
-  if (file == nullptr)
-    _close(fd);
-  return file;
+}
+
+}  // namespace
+
+int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
+  if (size == 0 || size > 0x7FFFFFFF)
+    return 0;
+  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out,
+                             static_cast<int>(size), nullptr, nullptr) > 0;
+}
+
+std::FILE* open_for_reading(const char* path) {
+  return stream_of(create_file(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL),
+                   "rb");
+}
+
+gzFile open_gzip_for_reading(const char* path) {
+  wide_name wide;
+  if (!wide_path(path, wide))
+    return nullptr;
+  return gzopen_w(wide.text, "rb");
+}
+
+int temp_directory(char* dir, std::size_t size) {
+  wchar_t wide[wide_capacity];
+  DWORD length = GetTempPathW(static_cast<DWORD>(wide_capacity), wide);
+  if (length == 0 || length >= wide_capacity)
+    return 0;
+  return utf8_from_wide(wide, dir, size);
+}
+
+// GetTempFileName only takes folders shorter than MAX_PATH - 14, so the
+// unique name is made here in the same shape, "qdxXXXX.tmp", and the file
+// created exclusively: a name in use is never taken.
+std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
+  char dir[path_capacity];
+  if (!temp_directory(dir, sizeof dir))
+    return nullptr;
+  unsigned start = (GetTickCount() ^ (GetCurrentProcessId() << 4)) & 0xFFFF;
+  for (unsigned i = 0; i < 0x10000; ++i) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "%.3s%04X.tmp", prefix, (start + i) & 0xFFFF);
+    if (!join_text(name, size, dir, std::strlen(dir), leaf))
+      return nullptr;
+    int name_taken = 0;
+    std::FILE* file = create_exclusively(name, &name_taken);
+    if (file != nullptr || !name_taken)
+      return file;
+  }
+  return nullptr;
+}
+
+std::FILE* create_new_file(const char* path, int* name_taken) {
+  return create_exclusively(path, name_taken);
 }
 
 int remove_file(const char* path) {
-  if (const wchar_t* wide = long_name_as_wide(path))
-    return DeleteFileW(wide) != 0;
-  return DeleteFileA(path) != 0;
+  wide_name wide;
+  return wide_path(path, wide) && DeleteFileW(wide.text) != 0;
+}
+
+std::FILE* create_replacement(const char* path, char* target, char* temp_name,
+                              std::size_t size) {
+  temp_name[0] = '\0';
+  if (!join_text(target, size, path, std::strlen(path), ""))
+    return nullptr;
+  wide_name wide;
+  if (!wide_path(target, wide))
+    return nullptr;
+  DWORD attributes = GetFileAttributesW(wide.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return nullptr;
+  for (unsigned number = 0; number <= 9999; ++number) {
+    char suffix[sizeof ".9999.tmp"];
+    std::snprintf(suffix, sizeof suffix, number == 0 ? ".tmp" : ".%u.tmp", number);
+    if (!join_text(temp_name, size, target, std::strlen(target), suffix))
+      break;
+    int name_taken = 0;
+    std::FILE* file = create_exclusively(temp_name, &name_taken);
+    if (file != nullptr)
+      return file;
+    if (!name_taken)
+      break;
+  }
+  temp_name[0] = '\0';
+  return nullptr;
+}
+
+int commit_replacement(const char* temp_name, const char* target) {
+  if (temp_name[0] == '\0')
+    return 1;
+  wide_name from, to;
+  return wide_path(temp_name, from) && wide_path(target, to) &&
+         MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 int same_file(const char* path_a, const char* path_b) {
@@ -104,6 +243,45 @@ int same_file(const char* path_a, const char* path_b) {
 
 int is_interactive(std::FILE* stream) {
   return _isatty(_fileno(stream)) != 0;
+}
+
+void ignore_broken_pipe() {
+  // Windows has no SIGPIPE: a write to a closed pipe simply fails.
+}
+
+void watch_interrupts() {
+  SetConsoleCtrlHandler(note_interrupt, TRUE);
+}
+
+int interrupted() {
+  return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0;
+}
+
+void end_by_interrupt() {
+  std::fflush(stdout);
+  // The status of a process ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
+  ExitProcess(0xC000013Au);
+}
+
+void print_name(const char* name) {
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  wchar_t wide[wide_capacity];
+  if (!is_console(console) ||
+      MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(wide_capacity)) <= 0) {
+    std::fputs(name, stdout);
+    return;
+  }
+  // What stdio holds must reach the console first.
+  std::fflush(stdout);
+  DWORD written;
+  WriteConsoleW(console, wide, static_cast<DWORD>(std::wcslen(wide)), &written, nullptr);
+}
+
+int console_window_is_ours() {
+  DWORD processes[2];
+  DWORD count = GetConsoleProcessList(processes, 2);
+  return console_made_for_run(count, is_console(GetStdHandle(STD_INPUT_HANDLE)),
+                              is_console(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

@@ -8,11 +8,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <zlib.h>
+
 // Room for any path the converter builds or accepts, terminator included.
 constexpr std::size_t path_capacity = 4096;
 
 // The bytes that end a path component on this system.
 extern const char path_separators[];
+
+// Names are held as bytes: on POSIX as the system gives them, on Windows
+// in UTF-8, converted to UTF-16 (and made absolute with the \\?\ form
+// where long) only by the calls below.
+
+// Opens `path` for binary reading.  Returns nullptr on failure.
+std::FILE* open_for_reading(const char* path);
+
+// Opens `path` with zlib's gzip reader.  Returns nullptr on failure.
+gzFile open_gzip_for_reading(const char* path);
 
 // Writes the system's temporary directory into `dir`, ending with a
 // separator.  Returns 1, or 0 when it does not fit or cannot be found.
@@ -73,6 +85,30 @@ int interrupted();
 // same signal, on Windows with the status of a Ctrl-C exit.  Standard
 // output is flushed first.
 [[noreturn]] void end_by_interrupt();
+
+// Writes the name `name` to standard output so that it shows as written:
+// on a Windows console as UTF-16, elsewhere as its bytes.
+void print_name(const char* name);
+
+// Returns 1 when the console window was made for this run alone (the
+// program was started from Explorer, a file dropped on it) and both
+// standard input and output are that console: the window would close
+// before its last line could be read.  Always 0 on POSIX.
+int console_window_is_ours();
+
+// The rule behind console_window_is_ours: the console serves this process
+// alone, and both standard input and output are that console.
+constexpr int console_made_for_run(unsigned long processes_on_console, int input_is_console,
+                                   int output_is_console) {
+  return processes_on_console == 1 && input_is_console && output_is_console;
+}
+
+#ifdef _WIN32
+// Converts the UTF-16 text `wide` to UTF-8 in `out` (`size` bytes).
+// Returns 1, or 0 when `wide` is no valid UTF-16 (a lone surrogate) or
+// the result does not fit.
+int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
+#endif
 
 // Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure.
 int seek_file(std::FILE* file, std::uint64_t offset);

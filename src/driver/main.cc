@@ -49,10 +49,9 @@ int name_work_file(const char* input_path, char* work_path, std::size_t size) {
   return !same_file(input_path, output_name);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  ignore_broken_pipe();
+// The run, from the arguments (names in UTF-8 on Windows) to its exit
+// status.
+int run(int argc, char** argv) {
   if (argc != 2)
     return fail("usage: dareve.exe filename.qdx\n");
   const char* input_path = argv[1];
@@ -91,3 +90,37 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   return exit_success;
 }
+
+// Returns `status`, after waiting for Enter when the console window was
+// made for this run alone and would otherwise close before its last line
+// could be read.
+int end_run(int status) {
+  if (console_window_is_ours()) {
+    std::fputs("Press Enter to close this window.\n", stdout);
+    std::fflush(stdout);
+    char ignored[1];
+    read_answer(stdin, ignored, 0);
+  }
+  return status;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16.  An argument that is no
+// valid UTF-16 (a lone surrogate) or does not fit cannot name a file: it
+// is taken as empty, which the naming rules refuse.
+extern "C" int wmain(int argc, wchar_t** wide_argv) {
+  static char argument[path_capacity];
+  char program[] = "dareve.exe";
+  char* argv[] = {program, argument, nullptr};
+  if (argc == 2 && !utf8_from_wide(wide_argv[1], argument, sizeof argument))
+    argument[0] = '\0';
+  return end_run(run(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  ignore_broken_pipe();
+  return end_run(run(argc, argv));
+}
+#endif

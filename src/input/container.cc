@@ -77,7 +77,7 @@ int decompress_payload(const char* temp_name, char* work_path, std::size_t size,
   if (!work)
     return 0;
   hold_scratch_file(work_scratch, work_path);
-  gz_handle payload(gzopen(temp_name, "rb"));
+  gz_handle payload(open_gzip_for_reading(temp_name));
   if (!payload)
     return 0;
   // Reads of at least twice the reader's buffer inflate straight into the
@@ -120,7 +120,7 @@ std::FILE* create_work_file(char* work_path, std::size_t size) {
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {
   static copy_chunk chunk;
   static char temp_name[path_capacity];
-  file_handle input(std::fopen(input_path, "rb"));
+  file_handle input(open_for_reading(input_path));
   if (!input)
     return 0;
   file_handle temp(create_temp_file(temp_file_prefix, temp_name, sizeof temp_name));

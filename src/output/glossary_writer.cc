@@ -131,7 +131,7 @@ int write_contents(file_handle& output, const char* work_path, output_sink& sink
   std::fflush(stdout);
   if (!put(sink, header_text.data(), std::strlen(header_text.data())))
     return 0;
-  file_handle work(std::fopen(work_path, "rb"));
+  file_handle work(open_for_reading(work_path));
   if (!work)
     return 0;
   start_record_stream(stream, work.get());
@@ -150,7 +150,9 @@ int write_glossary_source(const char* work_path) {
   static char temp_name[path_capacity];
   if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
     return 0;
-  std::printf("gls filename:%s\n", output_name);
+  std::fputs("gls filename:", stdout);
+  print_name(output_name);
+  std::fputs("\n", stdout);
   std::fflush(stdout);
   file_handle output(create_replacement(output_name, target, temp_name, sizeof target));
   if (!output)
