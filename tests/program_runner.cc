@@ -59,6 +59,12 @@ std::vector<std::string> list_dir(const std::string& dir) {
   return names;
 }
 
+std::string windows_path(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
 bool testing_windows_program() {
   return std::string(DAREVE_EMULATOR).size() > 0;
 }
@@ -80,8 +86,19 @@ running_program start_dareve(const std::string& dir, const std::vector<std::stri
   std::vector<std::string> argv_strings;
   if (testing_windows_program())
     argv_strings.push_back(emulator);
-  argv_strings.push_back(program);
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  if (testing_windows_program() && !options.temp_env.empty()) {
+    // Wine takes TEMP and TMP from its own settings, not from the caller:
+    // they are set for the program by cmd, as a Windows user would.  One
+    // word an argument: wine quotes those that hold spaces, and cmd takes
+    // such quotes as a Windows user's.
+    argv_strings.insert(argv_strings.end(),
+                        {"cmd", "/c", "set", "TMP=" + options.temp_env + "&&", "set",
+                         "TEMP=" + options.temp_env + "&&", windows_path(program)});
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  } else {
+    argv_strings.push_back(program);
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  }
   std::vector<char*> argv;
   for (auto& arg : argv_strings)
     argv.push_back(&arg[0]);
@@ -118,10 +135,9 @@ running_program start_dareve(const std::string& dir, const std::vector<std::stri
       unsetenv("TMPDIR");
     else
       setenv("TMPDIR", options.tmpdir.c_str(), 1);
-    if (!options.temp_env.empty()) {
-      setenv("TEMP", options.temp_env.c_str(), 1);
-      setenv("TMP", options.temp_env.c_str(), 1);
-    }
+    // Wine reads the arguments in the caller's character set.
+    if (testing_windows_program())
+      setenv("LC_ALL", "C.UTF-8", 1);
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),

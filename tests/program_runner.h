@@ -13,9 +13,9 @@ struct run_options {
                                   // open: a read past it would wait forever
   bool reader_leaves_early = false;  // standard output is a pipe whose
                                      // reader goes after the first line
-  std::string temp_env;           // TEMP and TMP for the run (a Windows
-                                  // program's temporary folder); unset
-                                  // when empty
+  std::string temp_env;           // TEMP and TMP for a Windows program,
+                                  // as a Windows path; wine's own when
+                                  // empty
 };
 
 struct run_result {
@@ -54,6 +54,9 @@ void send_signal(const running_program& program, int signal_number);
 
 // Waits for the program to end and collects what it printed.
 run_result finish(running_program& program);
+
+// The Windows name of the absolute POSIX `path` under wine: Z:\...
+std::string windows_path(const std::string& path);
 
 // True when the program under test is a Windows program run through an
 // emulator (wine).

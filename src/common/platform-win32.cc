@@ -159,11 +159,26 @@ gzFile open_gzip_for_reading(const char* path) {
   return gzopen_w(wide.text, "rb");
 }
 
+// GetTempPath returns at most MAX_PATH characters, so the folder is found
+// here the way it documents: TMP, then TEMP, then USERPROFILE, and only
+// then the system's own answer.
 int temp_directory(char* dir, std::size_t size) {
   wchar_t wide[wide_capacity];
-  DWORD length = GetTempPathW(static_cast<DWORD>(wide_capacity), wide);
-  if (length == 0 || length >= wide_capacity)
+  DWORD length = 0;
+  for (const wchar_t* variable : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+    length = GetEnvironmentVariableW(variable, wide, static_cast<DWORD>(wide_capacity - 1));
+    if (length > 0 && length < wide_capacity - 1)
+      break;
+    length = 0;
+  }
+  if (length == 0)
+    length = GetTempPathW(static_cast<DWORD>(wide_capacity - 1), wide);
+  if (length == 0 || length >= wide_capacity - 1)
     return 0;
+  if (wide[length - 1] != L'\\' && wide[length - 1] != L'/') {
+    wide[length] = L'\\';
+    wide[length + 1] = L'\0';
+  }
   return utf8_from_wide(wide, dir, size);
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -78,5 +80,72 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   EXPECT_EQ(1, remove_file(fresh.c_str()));
   EXPECT_EQ(1, remove_file(name));
 }
+
+}  // namespace
+
+namespace {
+
+TEST(Platform, WindowWaitsOnlyWhenItsConsoleIsTheRunsAlone) {
+  struct {
+    unsigned long processes;
+    int input_is_console, output_is_console;
+    int waits;
+  } cases[] = {
+      {1, 1, 1, 1},  // started from Explorer: the window is the run's own
+      {2, 1, 1, 0},  // started from a console: its shell shares it
+      {0, 0, 0, 0},  // no console at all
+      {1, 0, 1, 0},  // answers from a file
+      {1, 1, 0, 0},  // output to a file
+      {1, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.waits, console_made_for_run(c.processes, c.input_is_console,
+                                            c.output_is_console))
+        << c.processes << c.input_is_console << c.output_is_console;
+  EXPECT_EQ(0, console_window_is_ours());  // the tests run redirected
+}
+
+#ifdef _WIN32
+TEST(Platform, WideNamesBecomeUtf8AndInvalidOnesAreRefused) {
+  char out[64];
+  ASSERT_EQ(1, utf8_from_wide(L"\u0413\u043B.qdx", out, sizeof out));
+  EXPECT_STREQ("\xD0\x93\xD0\xBB.qdx", out);
+  ASSERT_EQ(1, utf8_from_wide(L"\U0001F600.qdx", out, sizeof out));  // a surrogate pair
+  EXPECT_STREQ("\xF0\x9F\x98\x80.qdx", out);
+  const wchar_t lone_high[] = {L'a', 0xD800, L'.', L'q', 0};
+  const wchar_t lone_low[] = {0xDC00, L'.', L'q', 0};
+  EXPECT_EQ(0, utf8_from_wide(lone_high, out, sizeof out));
+  EXPECT_EQ(0, utf8_from_wide(lone_low, out, sizeof out));
+  EXPECT_EQ(0, utf8_from_wide(L"\u0413\u043B.qdx", out, 4));  // does not fit
+}
+
+TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
+  char dir[path_capacity];
+  ASSERT_EQ(1, temp_directory(dir, sizeof dir));
+  std::string folder = std::string(dir) + "\xD0\x9F" + std::string(200, 'd');
+  std::string name = folder + "\\" + std::string(100, 'n') + "\xE7\x94\xA8.gls";
+  ASSERT_GT(name.size(), 300u);
+  std::wstring wide_folder(folder.size(), L'\0');
+  wide_folder.resize(static_cast<std::size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, folder.c_str(), -1, &wide_folder[0], static_cast<int>(wide_folder.size()))));
+  wide_folder.insert(0, L"\\\\?\\");
+  ASSERT_TRUE(CreateDirectoryW(wide_folder.c_str(), nullptr));
+  char target[path_capacity], temp_name[path_capacity];
+  file_handle out(create_replacement(name.c_str(), target, temp_name, sizeof target));
+  ASSERT_TRUE(out);
+  ASSERT_EQ(1, std::fputs("new", out.get()) >= 0);
+  ASSERT_EQ(1, close_file(out));
+  EXPECT_EQ(1, commit_replacement(temp_name, target));
+  file_handle in(open_for_reading(name.c_str()));
+  ASSERT_TRUE(in);
+  char text[8] = {};
+  EXPECT_EQ(3u, std::fread(text, 1, sizeof text, in.get()));
+  EXPECT_STREQ("new", text);
+  in.reset();
+  EXPECT_EQ(1, same_file(name.c_str(), name.c_str()));
+  EXPECT_EQ(1, remove_file(name.c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(wide_folder.c_str()));
+}
+#endif
 
 }  // namespace
