@@ -26,12 +26,21 @@ echo "-- manual page"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$source_dir/doc/dareve.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 
-echo "-- cmake --install"
-cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+echo "-- cmake --install --strip"
+cmake --install "$build_dir" --prefix "$scratch/prefix" --strip >/dev/null
 [ -x "$scratch/prefix/bin/dareve" ] || fail "no bin/dareve"
-[ -f "$scratch/prefix/share/man/man1/dareve.1" ] || fail "no share/man/man1/dareve.1"
+page_gz=$scratch/prefix/share/man/man1/dareve.1.gz
+[ -f "$page_gz" ] || fail "no share/man/man1/dareve.1.gz"
+[ -f "$scratch/prefix/share/doc/dareve/copyright" ] || fail "no share/doc/dareve/copyright"
+# Stripped: no symbol table, no debug information.
+if readelf -S "$scratch/prefix/bin/dareve" | grep -qE '\.symtab|\.debug_'; then
+  fail "the installed program is not stripped"
+fi
+# Maximum compression and no time stamp: the same bytes gzip -9n makes.
+[ "$(gzip -dc "$page_gz" | gzip -9n | cmp - "$page_gz" && echo same)" = same ] ||
+  fail "manual page not compressed with gzip -9n"
 check_program "$scratch/prefix/bin/dareve"
-page=$(man -l "$scratch/prefix/share/man/man1/dareve.1" 2>/dev/null)
+page=$(man -l "$page_gz" 2>/dev/null)
 grep -q "convert a compiled glossary" <<<"$page" || fail "installed manual page does not render"
 
 echo "-- Debian package"
@@ -41,7 +50,22 @@ fields=$(dpkg-deb --field "$deb" Package Depends)
 [[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* ]] || fail "package fields: $fields"
 contents=$(dpkg-deb --contents "$deb")
 grep -q '\./usr/bin/dareve$' <<<"$contents" || fail "package holds no usr/bin/dareve"
-grep -q '\./usr/share/man/man1/dareve\.1' <<<"$contents" || fail "package holds no manual page"
+for file in usr/share/man/man1/dareve.1.gz usr/share/doc/dareve/copyright \
+            usr/share/doc/dareve/changelog.Debian.gz; do
+  grep -q "\./$file\$" <<<"$contents" || fail "package holds no $file"
+done
 dpkg -x "$deb" "$scratch/root"
 check_program "$scratch/root/usr/bin/dareve"
+
+if command -v lintian >/dev/null 2>&1; then
+  echo "-- lintian"
+  # Errors and warnings fail; informational notes are shown.
+  report=$(lintian --info --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+  [ -z "$report" ] || echo "$report"
+  if grep -qE '^[EW]: ' <<<"$report"; then
+    fail "lintian reports errors or warnings"
+  fi
+else
+  echo "-- lintian is not installed: the package's checks are skipped"
+fi
 echo "install_test: all good"

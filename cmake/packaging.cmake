@@ -1,0 +1,73 @@
+# Install rules and packages: the Debian package (cpack -G DEB) on Linux,
+# the release archive dareve-<version>-win64.zip (cpack -G ZIP) in the
+# Windows cross build.
+
+# The one address that names the maintainer, everywhere it is named.
+set(DAREVE_MAINTAINER "dareve developers <developers@dareve.invalid>")
+
+set(CPACK_PACKAGE_NAME dareve)
+set(CPACK_PACKAGE_VENDOR "the dareve developers")
+set(CPACK_PACKAGE_CONTACT "${DAREVE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert a compiled glossary into a glossary source")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY dareve)
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # Everything at the top of the archive's folder: the program, how to use
+  # it, and the licence.
+  install(TARGETS dareve RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR ZIP)
+  include(CPack)
+  return()
+endif()
+
+include(GNUInstallDirs)
+install(TARGETS dareve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Files installed compressed, as Debian wants them: gzip at maximum
+# compression and without a time stamp, so the bytes do not depend on when
+# they were built.
+set(DAREVE_DEB_RELEASE 1)
+set(DAREVE_DEB_VERSION "${PROJECT_VERSION}-${DAREVE_DEB_RELEASE}")
+set(package_dir "${CMAKE_CURRENT_BINARY_DIR}/package")
+configure_file(packaging/copyright.in "${package_dir}/copyright" @ONLY)
+configure_file(packaging/changelog.Debian.in "${package_dir}/changelog.Debian" @ONLY)
+add_custom_command(
+  OUTPUT "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz"
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/doc/dareve.1" "${package_dir}/dareve.1"
+  COMMAND gzip -9nf "${package_dir}/dareve.1"
+  COMMAND ${CMAKE_COMMAND} -E copy "${package_dir}/changelog.Debian" "${package_dir}/changelog"
+  COMMAND gzip -9nf "${package_dir}/changelog"
+  COMMAND ${CMAKE_COMMAND} -E rename "${package_dir}/changelog.gz"
+          "${package_dir}/changelog.Debian.gz"
+  DEPENDS doc/dareve.1 "${package_dir}/changelog.Debian"
+  COMMENT "Compressing the manual page and the changelog")
+add_custom_target(dareve_package_files ALL
+  DEPENDS "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz")
+install(FILES "${package_dir}/dareve.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${package_dir}/copyright" "${package_dir}/changelog.Debian.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# This package is built by the project, not uploaded to Debian: there is
+# no bug of Debian's that its first changelog entry could close.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME dareve)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DAREVE_DEB_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DAREVE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, zlib1g")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DESCRIPTION
+    "dareve reads a compiled glossary (.qdx), a binary container that holds a
+glossary's terms as a gzip-compressed stream of typed records, and writes
+the glossary source (.gls) beside it: plain text with a header block of
+### lines built from three questions (author, title, description), then a
+headword line, a definition line and an empty line for every term.
+Headwords and definitions keep plain ASCII text only.")
+set(CPACK_GENERATOR TGZ)
+include(CPack)
