@@ -224,7 +224,7 @@ void write_text(gzip_writer& out, const std::vector<std::string>& files, double 
     std::fprintf(stderr, "make_large_glossary: no text read\n");
     std::exit(1);
   }
-  while (out.raw_size() < min_mb * 1e6) {
+  while (static_cast<double>(out.raw_size()) < min_mb * 1e6) {
     for (const std::string& paragraph : paragraphs) {
       std::size_t end = paragraph.find_first_of(" \t");
       std::string headword = paragraph.substr(0, end == std::string::npos ? paragraph.size() : end);
@@ -272,6 +272,6 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::printf("%s: %.1f MB of records\n", argv[1], out.raw_size() / 1e6);
+  std::printf("%s: %.1f MB of records\n", argv[1], static_cast<double>(out.raw_size()) / 1e6);
   return 0;
 }

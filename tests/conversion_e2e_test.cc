@@ -2,6 +2,8 @@
 // cut, the progress line, and a failing output.
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "e2e_support.h"
 
 namespace {
@@ -131,6 +133,131 @@ TEST_F(ConversionTest, OutputOnAFullDiskFailsAndKeepsTheWorkFile) {
   EXPECT_EQ(input, read_file(path("dict.qdx")));
   EXPECT_TRUE(file_exists(path("dict.dat")));
   EXPECT_EQ(letter_terms(5000, &blocks), read_file(path("dict.dat")));
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::gzip_options;
+using fixture::length_form;
+using fixture::record;
+using fixture::term;
+
+// Builds a record stream and, beside it, the term blocks it must give,
+// from the terms put in: independent of the program's reader and writer.
+class edge_glossary {
+ public:
+  // Adds a term; `headword` and `definition` are what is stored, the
+  // `kept_` texts what the glossary source must show of them.
+  void add_term(const std::string& headword, const std::string& definition,
+                const std::string& kept_headword, const std::string& kept_definition) {
+    records_ += term(headword, definition);
+    blocks_ += term_block(kept_headword, kept_definition);
+    ++count_;
+  }
+  // Adds a term that is all permitted text.
+  void add_plain_term(const std::string& headword, const std::string& definition) {
+    add_term(headword, definition, headword, definition.substr(0, 1019));
+  }
+  // Adds records of another type, `size` bytes in all (any size >= 1).
+  void pad(std::size_t size) {
+    while (size > 257) {
+      records_ += record(2, std::string(255, 'p'), length_form::one_byte);
+      size -= 257;
+    }
+    if (size == 13) {
+      records_ += record(2, "");
+      size = 12;
+    }
+    if (size >= 14)
+      records_ += record(2, std::string(size - 2, 'p'), length_form::one_byte);
+    else if (size >= 1)
+      records_ += record(2, std::string(size - 1, 'p'), length_form::inline_code);
+  }
+  // Pads so that the record added next begins `before` bytes before
+  // offset `edge` of the stream.
+  void pad_to(std::size_t edge, std::size_t before) {
+    if (records_.size() + before > edge)
+      throw std::logic_error("the stream is already past the edge");
+    pad(edge - before - records_.size());
+  }
+  const std::string& records() const { return records_; }
+  const std::string& blocks() const { return blocks_; }
+  long count() const { return count_; }
+
+ private:
+  std::string records_, blocks_;
+  long count_ = 0;
+};
+
+// Permitted text of `length` bytes that varies with `seed`.
+std::string plain_text(std::size_t length, unsigned seed) {
+  static const char alphabet[] = "abcdefghij klmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:()<>/";
+  std::string out(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out[i] = alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+  }
+  return out;
+}
+
+TEST_F(ConversionTest, LargeGlossaryAcrossEveryBufferEdge) {
+  // Payload, work file and glossary source each outgrow every buffer on
+  // their way: the 128 KiB copy chunk, the 64 KiB record reader, the
+  // 128 KiB output buffer.  At each 64 KiB edge of the work file a
+  // different part of a record straddles it.
+  edge_glossary glossary;
+  const std::size_t edge = 64 * 1024;
+  unsigned seed = 1;
+  for (std::size_t k = 1; k <= 9; ++k) {
+    while (glossary.records().size() + 4000 < k * edge) {
+      seed = seed * 69069u + 1u;
+      std::size_t definition_length = (seed >> 8) % 1200;  // some over 1019
+      glossary.add_plain_term("w" + std::to_string(seed % 100000),
+                              plain_text(definition_length, seed));
+    }
+    std::string headword = "Edge" + std::to_string(k) + plain_text(40, seed);
+    std::string definition = plain_text(600, seed + 7);
+    // The term record: lead, 2 length bytes, headword length, headword,
+    // definition length, definition.
+    std::size_t into_headword = 4, into_definition = 4 + headword.size() + 2;
+    switch (k) {
+      case 1: glossary.pad_to(k * edge, into_headword + 10); break;  // headword
+      case 2: glossary.pad_to(k * edge, into_definition + 100); break;  // definition
+      case 3: glossary.pad_to(k * edge, 1); break;  // length bytes
+      case 4: glossary.pad_to(k * edge, 0); break;  // lead byte on the edge
+      case 5: glossary.pad_to(k * edge, into_definition - 1); break;  // definition length
+      case 7: {
+        // Cut texts: a '$' in the headword, a refused byte in the definition.
+        glossary.pad_to(k * edge, into_headword + 3);
+        glossary.add_term("Cut$here" + headword, definition + "*rest", "Cut",
+                          definition);
+        continue;
+      }
+      default: break;
+    }
+    glossary.add_plain_term(headword, definition);
+  }
+  // A record far larger than the reader's buffer, stepped over, and a
+  // term after it.
+  glossary.pad(200000);
+  glossary.add_plain_term("after", plain_text(300, 5));
+  gzip_options stored;  // a payload as large as the records
+  stored.level = 0;
+  std::string input = container(gzip(glossary.records(), stored));
+  ASSERT_GT(input.size(), 3 * 128 * 1024u);
+  run_result result = convert("dict.qdx", input);
+  long dots = glossary.count() > 100 ? (glossary.count() - 1) / 100 : 0;
+  EXPECT_EQ(success_console(0x40, "dict.gls", static_cast<int>(dots), glossary.count()),
+            result.out);
+  std::string source = read_file(path("dict.gls"));
+  EXPECT_GT(source.size(), 3 * 128 * 1024u);
+  EXPECT_TRUE(source == default_header() + glossary.blocks())
+      << "the glossary source differs from the terms put in";
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
 }
 
 }  // namespace

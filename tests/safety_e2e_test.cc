@@ -209,8 +209,9 @@ TEST_F(SafetyTest, InterruptDuringTheQuestionsCreatesNothing) {
   send_signal(program, SIGINT);
   run_result result = finish(program);
   ASSERT_TRUE(seen) << result.out;
-  if (!testing_windows_program())
+  if (!testing_windows_program()) {
     EXPECT_EQ(SIGINT, result.signal);
+  }
   EXPECT_EQ("gls Author:", result.out);
   expect_only({"dict.qdx"});
 }

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
+#include "scratch_file.h"
+
 namespace {
 
 // Reads three answers of at most `limit` bytes from `input`.
 std::vector<std::string> answers(const std::string& input, std::size_t limit) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::tmpfile(), std::fclose);
-  std::fwrite(input.data(), 1, input.size(), in.get());
-  std::rewind(in.get());
+  scratch_file file(input);
+  file_handle in = file.open();
   std::vector<std::string> out;
   char answer[200];
   for (int i = 0; i < 3; ++i) {

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "common/file_handle.h"
 #include "common/platform.h"
+#include "scratch_file.h"
 
 namespace {
 
 // Walks `bytes` as a work file and describes every record:
 // "type:length@start" and, for a term record, "[headword|definition]".
 std::string walk(const std::string& bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      std::fflush(file.get()) != 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-    return "<no temporary file>";
+  scratch_file work(bytes);
+  file_handle file = work.open();
   static record_stream stream;
   start_record_stream(stream, file.get());
   std::string description;
@@ -114,7 +114,7 @@ TEST(RecordStream, RecordsAcrossBufferBoundariesAndLargeSkips) {
   std::string stream, expected;
   for (int i = 0; i < 3000; ++i) {
     std::string headword = "w" + std::to_string(i);
-    std::string definition(i % 97, 'a' + i % 26);
+    std::string definition(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
     std::string payload = bytes({int(headword.size())}) + headword +
                           bytes({0x00, int(definition.size())}) + definition;
     stream += bytes({0x01, int(payload.size())});
@@ -139,17 +139,19 @@ namespace {
 TEST(RecordStream, WalksPastFourGibibytes) {
   // A sparse work file: a record claiming almost 4 GiB, then a term record
   // beyond it.  Offsets must be 64-bit for the walk to find it.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-  ASSERT_TRUE(file);
+  scratch_file work;
   const unsigned char big_record[] = {0x32, 0xFF, 0xFF, 0xFF, 0xF0};
   const unsigned char term[] = {0x91, 0x01, 'z', 0x00, 0x01, 'q'};
   const std::uint64_t term_offset = sizeof big_record + 0xFFFFFFF0ull;
-  ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, file.get()));
-  ASSERT_EQ(1, seek_file(file.get(), term_offset));
-  ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, file.get()));
-  ASSERT_EQ(0, std::fflush(file.get()));
-  std::rewind(file.get());
-
+  {
+    file_handle out(std::fopen(work.name(), "r+b"));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, out.get()));
+    ASSERT_EQ(1, seek_file(out.get(), term_offset));
+    ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, out.get()));
+    ASSERT_EQ(1, close_file(out));
+  }
+  file_handle file = work.open();
   static record_stream stream;
   start_record_stream(stream, file.get());
   record_head head;

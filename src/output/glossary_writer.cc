@@ -92,7 +92,7 @@ int write_terms(record_stream& stream, output_sink& sink, long long* count) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
   const int show_dots_at_once = is_interactive(stdout);
-  text_buffer text;
+  text_buffer text{};  // zeroed once: the word-at-a-time filter may look past a terminator
   record_head head;
   long long last_dot = 0;
   while (next_record(stream, head)) {
