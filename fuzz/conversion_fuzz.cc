@@ -1,16 +1,23 @@
-// Fuzz target: both stages on arbitrary container bytes.
+// Fuzz target: both stages on arbitrary container bytes.  Where the
+// unpacking stage succeeds, the work file and the glossary source are
+// compared with the plain model applied to the payload as zlib's own gzip
+// reader decodes it.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/platform.h"
+#include "expected_header.h"
 #include "fuzz_support.h"
 #include "input/container.h"
 #include "output/glossary_format.h"
 #include "output/glossary_writer.h"
+#include "plain_model.h"
 
 namespace {
 
@@ -24,10 +31,28 @@ const std::string& temp_dir() {
   return dir;
 }
 
+// Decodes the payload of the container `data` (from the offset its byte 5
+// names) with zlib's gzip reader, here in the harness.  Returns false when
+// the reader reports damage.
+bool decode_payload(const std::uint8_t* data, std::size_t size, std::string& records) {
+  std::size_t offset = data[5] < size ? data[5] : size;
+  const std::string payload = scratch_dir() + "/payload.gz";
+  write_whole_file(payload, data + offset, size - offset);
+  gzFile file = gzopen(payload.c_str(), "rb");
+  FUZZ_CHECK(file != nullptr, "open the payload");
+  char chunk[4096];
+  int count;
+  while ((count = gzread(file, chunk, sizeof chunk)) > 0)
+    records.append(chunk, static_cast<std::size_t>(count));
+  gzclose(file);
+  remove_file(payload.c_str());
+  return count == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  silence_stdout();
+  capture_console();
   temp_dir();
   return 0;
 }
@@ -39,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
   static char work[path_capacity];
   std::strcpy(work, (scratch_dir() + "/in.dat").c_str());
+  take_console();
 
   int unpacked = unpack_container(input.c_str(), work, sizeof work);
   std::string kept = read_whole_file(input);
@@ -47,9 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(unpacked || size >= 6 || !path_exists(work), "short input makes no work file");
   FUZZ_CHECK(dir_is_empty(temp_dir()), "the temporary payload file is removed on every path");
   if (unpacked) {
+    std::string records;
+    FUZZ_CHECK(decode_payload(data, size, records), "zlib's reader accepts what the stage did");
+    FUZZ_CHECK(read_whole_file(work) == records, "the work file holds the decoded payload");
+    char offset_line[32];
+    std::snprintf(offset_line, sizeof offset_line, "zlib header@0x%X\n", data[5]);
+    FUZZ_CHECK(take_console() == offset_line, "the console shows the payload offset");
     FUZZ_CHECK(write_glossary_source(work) == 1, "the writing stage succeeds");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
-    check_glossary_source(read_whole_file(output));
+    const model_output model = model_writing_stage(records);
+    FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
+               "the glossary source is the model's, byte for byte");
+    FUZZ_CHECK(take_console() == model_console(output, model.count),
+               "the console shows the model's count and dots");
   }
   empty_dir(temp_dir());
   empty_dir(scratch_dir());

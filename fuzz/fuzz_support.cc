@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output/glossary_format.h"
-#include "output/text_filter.h"
 
 void fuzz_check(bool condition, const char* what, const char* file, int line) {
   if (condition)
@@ -60,8 +58,29 @@ const std::string& scratch_dir() {
   return dir;
 }
 
-void silence_stdout() {
-  FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
+namespace {
+
+// In a folder of its own, so that emptying the scratch folder keeps it.
+std::string console_path() {
+  static const std::string path = [] {
+    std::string folder = scratch_dir() + "/console";
+    FUZZ_CHECK(mkdir(folder.c_str(), 0700) == 0, "console folder");
+    return folder + "/stdout";
+  }();
+  return path;
+}
+
+}  // namespace
+
+void capture_console() {
+  FUZZ_CHECK(std::freopen(console_path().c_str(), "w", stdout) != nullptr, "stdout to a file");
+}
+
+std::string take_console() {
+  FUZZ_CHECK(std::fflush(stdout) == 0, "flush the console");
+  std::string console = read_whole_file(console_path());
+  capture_console();
+  return console;
 }
 
 std::string read_whole_file(const std::string& path) {
@@ -114,66 +133,3 @@ bool dir_is_empty(const std::string& dir) {
   return empty;
 }
 
-namespace {
-
-bool is_letter(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-// Takes the line that starts at `at` up to its CR LF.  Returns false when
-// no CR LF follows.
-bool take_line(const std::string& text, std::size_t& at, std::string& line) {
-  std::size_t end = text.find("\r\n", at);
-  if (end == std::string::npos)
-    return false;
-  line = text.substr(at, end - at);
-  at = end + 2;
-  return true;
-}
-
-void check_permitted(const std::string& line) {
-  for (char ch : line)
-    FUZZ_CHECK(is_allowed_char(static_cast<unsigned char>(ch)), "refused byte in a term line");
-}
-
-}  // namespace
-
-long check_glossary_source(const std::string& output) {
-  FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
-  std::string header = header_text.data();
-  FUZZ_CHECK(output.compare(0, header.size(), header) == 0, "output starts with the header");
-  std::size_t at = header.size();
-  long blocks = 0;
-  std::string headword, definition, empty;
-  while (at < output.size()) {
-    FUZZ_CHECK(take_line(output, at, headword), "headword line ends with CR LF");
-    FUZZ_CHECK(take_line(output, at, definition), "definition line ends with CR LF");
-    FUZZ_CHECK(take_line(output, at, empty) && empty.empty(), "block ends with an empty line");
-    FUZZ_CHECK(!headword.empty() && is_letter(headword[0]), "headword begins with a letter");
-    FUZZ_CHECK(headword.find('$', 1) == std::string::npos, "no '$' after a headword's start");
-    FUZZ_CHECK(definition.size() <= 1019, "definition within 1019 bytes");
-    check_permitted(headword);
-    check_permitted(definition);
-    ++blocks;
-  }
-  return blocks;
-}
-
-long count_term_records(const std::uint8_t* data, std::size_t size) {
-  long terms = 0;
-  std::uint64_t at = 0;
-  while (at < size) {
-    unsigned lead = data[at++];
-    unsigned code = lead >> 4;
-    std::uint64_t length = code >= 4 ? code - 4 : 0;
-    if (code < 4) {
-      if (at + code + 1 > size)
-        break;
-      for (unsigned i = 0; i <= code; ++i)
-        length = (length << 8) | data[at++];
-    }
-    terms += (lead & 0x0F) == 1;
-    at += length;
-  }
-  return terms;
-}

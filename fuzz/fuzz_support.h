@@ -14,8 +14,12 @@ void fuzz_check(bool condition, const char* what, const char* file, int line);
 // Makes a private scratch folder once and returns its path.
 const std::string& scratch_dir();
 
-// Sends the converter's console lines to /dev/null.
-void silence_stdout();
+// Sends the converter's console lines to a file in the scratch folder.
+void capture_console();
+
+// Returns what the converter printed since the last call (or since
+// capture_console) and starts afresh.
+std::string take_console();
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);
@@ -23,13 +27,5 @@ bool path_exists(const std::string& path);
 // Removes every file directly inside `dir`.
 void empty_dir(const std::string& dir);
 bool dir_is_empty(const std::string& dir);
-
-// Checks that `output` is the header block for answers T, A and D followed
-// by well-formed term blocks, and returns the number of blocks.
-long check_glossary_source(const std::string& output);
-
-// Counts the term records of a record stream, the way its format defines
-// them, independently of the converter's reader.
-long count_term_records(const std::uint8_t* data, std::size_t size);
 
 #endif  // DAREVE_FUZZ_FUZZ_SUPPORT_H_

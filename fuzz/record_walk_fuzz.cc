@@ -1,16 +1,18 @@
-// Fuzz target: the writing stage on arbitrary work-file bytes.
+// Fuzz target: the writing stage on arbitrary work-file bytes, compared
+// byte for byte with the plain model.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "common/platform.h"
+#include "expected_header.h"
 #include "fuzz_support.h"
 #include "output/glossary_format.h"
 #include "output/glossary_writer.h"
+#include "plain_model.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  silence_stdout();
-  scratch_dir();
+  capture_console();
   return 0;
 }
 
@@ -19,11 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output = scratch_dir() + "/walk.gls";
   write_whole_file(work, data, size);
   FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
+  take_console();
 
   FUZZ_CHECK(write_glossary_source(work.c_str()) == 1, "the stage succeeds on any stream");
   FUZZ_CHECK(!path_exists(work), "the work file is removed");
-  long blocks = check_glossary_source(read_whole_file(output));
-  FUZZ_CHECK(blocks <= count_term_records(data, size), "no more terms than term records");
+  const model_output model =
+      model_writing_stage(std::string(reinterpret_cast<const char*>(data), size));
+  FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
+             "the glossary source is the model's, byte for byte");
+  FUZZ_CHECK(take_console() == model_console(output, model.count),
+             "the console shows the model's count and dots");
   remove_file(output.c_str());
   return 0;
 }

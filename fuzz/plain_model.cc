@@ -1,0 +1,107 @@
+#include "plain_model.h"
+
+#include <cstdint>
+
+#include "common/text_buffer.h"
+#include "output/text_filter.h"
+
+namespace {
+
+// 1 when `ch`, lower-cased (A to Z only), is one of allowed_chars.
+bool permitted(unsigned char ch) {
+  if (ch >= 'A' && ch <= 'Z')
+    ch = static_cast<unsigned char>(ch + ('a' - 'A'));
+  for (const char* p = allowed_chars; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) == ch)
+      return true;
+  }
+  return false;
+}
+
+// Reads up to `count` bytes of `records` from `at` on; a text ends at its
+// first zero byte.
+std::string read_text(const std::string& records, std::uint64_t& at, std::uint64_t count) {
+  std::string text;
+  bool ended = false;
+  for (std::uint64_t i = 0; i < count && at < records.size(); ++i, ++at) {
+    char ch = records[static_cast<std::size_t>(at)];
+    if (ch == '\0')
+      ended = true;
+    if (!ended)
+      text += ch;
+  }
+  return text;
+}
+
+// Cuts a headword at its first '$' after position 0 and at its first byte
+// that is not permitted; a definition only at the latter.
+std::string cut(const std::string& text, bool is_headword) {
+  std::string kept;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_headword && i > 0 && text[i] == '$')
+      break;
+    if (!permitted(static_cast<unsigned char>(text[i])))
+      break;
+    kept += text[i];
+  }
+  return kept;
+}
+
+bool is_letter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+}  // namespace
+
+model_output model_writing_stage(const std::string& records) {
+  model_output out;
+  std::uint64_t at = 0;
+  const std::uint64_t size = records.size();
+  while (at < size) {
+    unsigned lead = static_cast<unsigned char>(records[static_cast<std::size_t>(at)]);
+    ++at;
+    unsigned code = lead >> 4;
+    std::uint64_t length = 0;
+    if (code <= 3) {
+      if (at + code + 1 > size)
+        break;  // the length bytes are cut short: no record
+      for (unsigned i = 0; i <= code; ++i, ++at)
+        length = length * 256 + static_cast<unsigned char>(records[static_cast<std::size_t>(at)]);
+    } else {
+      length = code - 4;
+    }
+    const std::uint64_t payload_start = at;
+    if ((lead & 0x0F) == 1) {
+      std::uint64_t field = payload_start;
+      std::string headword;
+      if (field < size) {
+        unsigned headword_length = static_cast<unsigned char>(records[static_cast<std::size_t>(field)]);
+        ++field;
+        headword = read_text(records, field, headword_length);
+      }
+      if (!headword.empty() && is_letter(headword[0])) {
+        std::string definition;
+        if (field + 2 <= size) {
+          std::uint64_t definition_length =
+              static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
+              static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
+          field += 2;
+          if (definition_length > max_definition_length)
+            definition_length = max_definition_length;
+          definition = read_text(records, field, definition_length);
+        }
+        out.blocks += cut(headword, true) + "\r\n" + cut(definition, false) + "\r\n\r\n";
+        ++out.count;
+      }
+    }
+    at = payload_start + length;
+  }
+  return out;
+}
+
+std::string model_console(const std::string& output_name, long count) {
+  long dots = count > 0 ? (count - 1) / 100 : 0;
+  return "gls filename:" + output_name + "\nwriting GLS" +
+         std::string(static_cast<std::size_t>(dots), '.') + std::to_string(count) +
+         " terms written to file!\n";
+}

@@ -1,0 +1,24 @@
+// A deliberately plain model of the writing stage, the oracle of the fuzz
+// targets: the record walk, the choice of terms, the text filter and the
+// term block layout, written straight from the rules, byte by byte over
+// the whole stream in memory.  It shares nothing with the program but its
+// constants (the permitted characters and the definition limit).
+#ifndef DAREVE_FUZZ_PLAIN_MODEL_H_
+#define DAREVE_FUZZ_PLAIN_MODEL_H_
+
+#include <string>
+
+struct model_output {
+  std::string blocks;  // the term blocks, in order
+  long count = 0;      // the number of terms written
+};
+
+// What the writing stage must make of the record stream `records`.
+model_output model_writing_stage(const std::string& records);
+
+// The console of a successful writing stage for `output_name` and `count`
+// terms: the file name line, the progress line with its dots and the
+// count.
+std::string model_console(const std::string& output_name, long count);
+
+#endif  // DAREVE_FUZZ_PLAIN_MODEL_H_

@@ -1,0 +1,63 @@
+// The model on a few hand-made streams, so that a fault of the model is
+// never taken for one of the program.
+#include "plain_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values)
+    out += static_cast<char>(v);
+  return out;
+}
+
+TEST(PlainModel, HandMadeStreams) {
+  struct {
+    std::string records;
+    const char* blocks;
+    long count;
+  } cases[] = {
+      {"", "", 0},
+      // One term, inline length 8; one of type 2 stepped over.
+      {bytes({0xD1, 0x03}) + "cat" + bytes({0x00, 0x03}) + "pet" + bytes({0x52}) + "x",
+       "cat\r\npet\r\n\r\n", 1},
+      // A one-byte length; a headword cut at '$', a definition at '*'.
+      {bytes({0x01, 0x0C, 0x04}) + "Ab$c" + bytes({0x00, 0x05}) + "d*e f", "Ab\r\nd\r\n\r\n", 1},
+      // Headwords not beginning with a letter are neither written nor counted.
+      {bytes({0x81, 0x01}) + "2" + bytes({0x00, 0x00}) + bytes({0x51, 0x00}), "", 0},
+      // A zero byte ends a text; a definition longer than stated is cut.
+      {bytes({0x01, 0x09, 0x03}) + std::string("a\0b", 3) + bytes({0x00, 0x02}) + "xyz",
+       "a\r\nxy\r\n\r\n", 1},
+      // A lead byte claiming no payload: the fields come from what follows,
+      // and the next record starts right after the lead.
+      {bytes({0x41, 0x01, 0x41, 0x00, 0x00}), "A\r\n\r\n\r\n", 1},
+      // Length bytes cut short end the stream.
+      {bytes({0x11, 0x00}), "", 0},
+      // The stream ends inside the definition.
+      {bytes({0x01, 0x20, 0x02}) + "ok" + bytes({0x00, 0x09}) + "par", "ok\r\npar\r\n\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    model_output out = model_writing_stage(c.records);
+    EXPECT_EQ(c.blocks, out.blocks);
+    EXPECT_EQ(c.count, out.count);
+  }
+}
+
+TEST(PlainModel, LongDefinitionsAndTheConsole) {
+  std::string definition(1500, 'd');
+  std::string payload = bytes({0x01, 'w', 0x05, 0xDC}) + definition;
+  std::string records = bytes({0x11, 0x05, 0xE0}) + payload;
+  model_output out = model_writing_stage(records);
+  EXPECT_EQ("w\r\n" + std::string(1019, 'd') + "\r\n\r\n", out.blocks);
+  EXPECT_EQ("gls filename:x.gls\nwriting GLS0 terms written to file!\n", model_console("x.gls", 0));
+  EXPECT_EQ("gls filename:x.gls\nwriting GLS100 terms written to file!\n",
+            model_console("x.gls", 100));
+  EXPECT_EQ("gls filename:x.gls\nwriting GLS..250 terms written to file!\n",
+            model_console("x.gls", 250));
+}
+
+}  // namespace
