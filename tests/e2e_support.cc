@@ -23,6 +23,18 @@ std::string term_block(const std::string& headword, const std::string& definitio
   return headword + "\r\n" + definition + "\r\n\r\n";
 }
 
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string tiny_terms(int count) {
+  std::string records;
+  for (int i = 0; i < count; ++i)
+    records += fixture::term("a", "");
+  return records;
+}
+
 std::string success_console(unsigned offset, const std::string& output_name, int dots,
                             long count) {
   char offset_line[32];

@@ -25,6 +25,13 @@ std::string default_header();
 // One term block.
 std::string term_block(const std::string& headword, const std::string& definition);
 
+// True when `text` ends with `tail`.
+bool ends_with(const std::string& text, const std::string& tail);
+
+// Records of `count` terms "a" with empty definitions: each 5-byte record
+// becomes a 7-byte block, so the output outgrows the work file.
+std::string tiny_terms(int count);
+
 // The console of a successful run.
 std::string success_console(unsigned offset, const std::string& output_name, int dots,
                             long count);

@@ -18,19 +18,6 @@ using strings = std::vector<std::string>;
 const std::string failed_unpacking = "error uncompressing QDX.\n";
 const std::string failed_writing = "error writing GLS.\n";
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Terms "a" with empty definitions: each 5-byte record becomes a 7-byte
-// block, so the output outgrows the work file.
-std::string tiny_terms(int count) {
-  std::string records;
-  for (int i = 0; i < count; ++i)
-    records += term("a", "");
-  return records;
-}
-
 // Bytes that do not compress.
 std::string noise(std::size_t size) {
   std::string out(size, '\0');

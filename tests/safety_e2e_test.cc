@@ -20,20 +20,6 @@ using strings = std::vector<std::string>;
 
 const std::string earlier_source = "### an earlier glossary source, kept byte for byte\r\n";
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Terms "a" with empty definitions: each 5-byte record becomes a 7-byte
-// block, so the output outgrows the work file.
-std::string tiny_terms(int count) {
-  std::string records;
-  for (int i = 0; i < count; ++i)
-    records += term("a", "");
-  return records;
-}
-
 // A glossary that keeps the converter busy for a while in each stage:
 // about 60 MB of records.
 const std::string& busy_glossary() {
