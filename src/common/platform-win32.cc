@@ -147,8 +147,10 @@ int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
 }
 
 std::FILE* open_for_reading(const char* path) {
-  return stream_of(create_file(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL),
+  // Shared as the C runtime's fopen shares: another program may have the
+  // file open, even for writing.
+  return stream_of(create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL),
                    "rb");
 }
 
