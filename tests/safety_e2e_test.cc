@@ -59,6 +59,32 @@ TEST_F(SafetyTest, FailedWriteKeepsTheEarlierSource) {
   expect_only({"dict.dat", "dict.gls", "dict.qdx"});
 }
 
+TEST_F(SafetyTest, FullDiskDuringTheWriteKeepsTheEarlierSource) {
+  // A small filesystem that holds the input and the work file but not the
+  // new glossary source beside them.
+  std::string folder = dir() + "/small";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=100k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+  std::string records = tiny_terms(10000);  // 50000 bytes, output 70305
+  std::string input = container(gzip(records));
+  write_file(folder + "/dict.qdx", input);
+  write_file(folder + "/dict.gls", earlier_source);
+  run_result result = run({"small/dict.qdx"});
+  std::string kept_source = read_file(folder + "/dict.gls");
+  std::string kept_input = read_file(folder + "/dict.qdx");
+  std::string work = read_file(folder + "/dict.dat");
+  strings left = list_dir(folder);
+  umount(folder.c_str());
+  EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(earlier_source, kept_source);
+  EXPECT_EQ(input, kept_input);
+  EXPECT_EQ(records, work);
+  EXPECT_EQ(strings({"dict.dat", "dict.gls", "dict.qdx"}), left);
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
 TEST_F(SafetyTest, SourceThatCannotBeOverwrittenStaysAsItIs) {
   write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
   ASSERT_EQ(0, mkdir(path("folder.gls").c_str(), 0755));
