@@ -3,7 +3,9 @@
 // The run: check the argument, ask for author, title and description,
 // compose the header block, name the work file, unpack the container into
 // it, write the glossary source from it.  The first failure ends the run
-// with one message on standard output and exit status 1.
+// with one message on standard output and exit status 1.  An interrupt
+// after the questions ends it silently, once every file the run began is
+// removed (see scratch_files.h).
 #include <cstdio>
 
 #include "common/file_names.h"
