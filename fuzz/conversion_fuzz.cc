@@ -12,12 +12,10 @@
 #include <string>
 
 #include "common/platform.h"
-#include "expected_header.h"
 #include "fuzz_support.h"
 #include "input/container.h"
 #include "output/glossary_format.h"
 #include "output/glossary_writer.h"
-#include "plain_model.h"
 
 namespace {
 
@@ -81,11 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(take_console() == offset_line, "the console shows the payload offset");
     FUZZ_CHECK(write_glossary_source(work) == 1, "the writing stage succeeds");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
-    const model_output model = model_writing_stage(records);
-    FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
-               "the glossary source is the model's, byte for byte");
-    FUZZ_CHECK(take_console() == model_console(output, model.count),
-               "the console shows the model's count and dots");
+    check_against_model(output, records);
   }
   empty_dir(temp_dir());
   empty_dir(scratch_dir());

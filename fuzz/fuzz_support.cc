@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "expected_header.h"
+#include "plain_model.h"
+
 
 void fuzz_check(bool condition, const char* what, const char* file, int line) {
   if (condition)
@@ -133,3 +136,11 @@ bool dir_is_empty(const std::string& dir) {
   return empty;
 }
 
+
+void check_against_model(const std::string& output, const std::string& records) {
+  const model_output model = model_writing_stage(records);
+  FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
+             "the glossary source is the model's, byte for byte");
+  FUZZ_CHECK(take_console() == model_console(output, model.count),
+             "the console shows the model's count and dots");
+}

@@ -21,6 +21,11 @@ void capture_console();
 // capture_console) and starts afresh.
 std::string take_console();
 
+// Checks that the glossary source at `output`, for answers T, A and D,
+// and the console since the last take_console are what the plain model
+// makes of the record stream `records`.
+void check_against_model(const std::string& output, const std::string& records);
+
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);
 bool path_exists(const std::string& path);

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "common/platform.h"
-#include "expected_header.h"
 #include "fuzz_support.h"
 #include "output/glossary_format.h"
 #include "output/glossary_writer.h"
-#include "plain_model.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   capture_console();
@@ -25,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(write_glossary_source(work.c_str()) == 1, "the stage succeeds on any stream");
   FUZZ_CHECK(!path_exists(work), "the work file is removed");
-  const model_output model =
-      model_writing_stage(std::string(reinterpret_cast<const char*>(data), size));
-  FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
-             "the glossary source is the model's, byte for byte");
-  FUZZ_CHECK(take_console() == model_console(output, model.count),
-             "the console shows the model's count and dots");
+  check_against_model(output, std::string(reinterpret_cast<const char*>(data), size));
   remove_file(output.c_str());
   return 0;
 }

@@ -53,7 +53,7 @@ TEST_F(ConversionTest, AnswersGoIntoTheHeaderAsTyped) {
   for (const auto& c : cases) {
     run_result result = convert("dict.qdx", one_term_glossary(), c.input);
     EXPECT_EQ(0, result.exit_status) << c.input;
-    EXPECT_EQ(header_block(c.title, c.author, c.description) +
+    EXPECT_EQ(expected_header(c.title, c.author, c.description) +
                   term_block("cat", "a small feline"),
               read_file(path("dict.gls")))
         << c.input;
@@ -66,7 +66,7 @@ TEST_F(ConversionTest, ClosedStandardInputGivesEmptyAnswers) {
   options.close_stdin = true;
   run_result result = run({"dict.qdx"}, "", options);
   EXPECT_EQ(0, result.exit_status);
-  EXPECT_EQ(header_block("", "", "") + term_block("cat", "a small feline"),
+  EXPECT_EQ(expected_header("", "", "") + term_block("cat", "a small feline"),
             read_file(path("dict.gls")));
 }
 
@@ -164,7 +164,7 @@ TEST_F(ConversionTest, BundledSampleConverts) {
   EXPECT_EQ(success_console(0x40, "sample.gls", 3, 315), result.out);
   EXPECT_EQ(0, result.exit_status);
   std::string output = read_file(path("sample.gls"));
-  EXPECT_EQ(0u, output.find(header_block("Sample", "Me", "The bundled sample") +
+  EXPECT_EQ(0u, output.find(expected_header("Sample", "Me", "The bundled sample") +
                             term_block("abacus", "a frame of beads on rods used for counting by hand")));
   for (const std::string& block :
        {term_block("caf", "a small restaurant; the "), term_block("Dollar", "a headword is cut "

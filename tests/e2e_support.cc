@@ -1,7 +1,5 @@
 #include "e2e_support.h"
 
-#include "expected_header.h"
-
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,13 +8,8 @@
 
 namespace fs = std::filesystem;
 
-std::string header_block(const std::string& title, const std::string& author,
-                         const std::string& description) {
-  return expected_header(title, author, description);
-}
-
 std::string default_header() {
-  return header_block("A Title", "Ann Author", "About it");
+  return expected_header("A Title", "Ann Author", "About it");
 }
 
 std::string term_block(const std::string& headword, const std::string& definition) {

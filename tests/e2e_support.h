@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_header.h"
 #include "fixture_builder.h"
 #include "program_runner.h"
 
@@ -16,9 +17,6 @@
 constexpr char default_answers[] = "Ann Author\nA Title\nAbout it\n";
 constexpr char prompts[] = "gls Author:gls Title:gls Description:";
 
-// The header block for the three answers.
-std::string header_block(const std::string& title, const std::string& author,
-                         const std::string& description);
 // The header block for default_answers.
 std::string default_header();
 

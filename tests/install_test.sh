@@ -37,7 +37,7 @@ if readelf -S "$scratch/prefix/bin/dareve" | grep -qE '\.symtab|\.debug_'; then
   fail "the installed program is not stripped"
 fi
 # Maximum compression and no time stamp: the same bytes gzip -9n makes.
-[ "$(gzip -dc "$page_gz" | gzip -9n | cmp - "$page_gz" && echo same)" = same ] ||
+gzip -dc "$page_gz" | gzip -9n | cmp -s - "$page_gz" ||
   fail "manual page not compressed with gzip -9n"
 check_program "$scratch/prefix/bin/dareve"
 page=$(man -l "$page_gz" 2>/dev/null)

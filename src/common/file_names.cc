@@ -7,9 +7,9 @@
 
 namespace {
 
-// Longest suffix a run appends to a stem: ".<max_work_number>.dat".
+// Longest suffix a run appends to a stem: ".<max_name_number>.dat".
 constexpr std::size_t longest_suffix = sizeof(".9999.dat") - 1;
-static_assert(max_work_number <= 9999, "longest_suffix must hold the number");
+static_assert(max_name_number <= 9999, "longest_suffix must hold the number");
 
 // Returns 1 when `a` and `b` are equal apart from ASCII letter case.
 int equal_ignoring_case(const char* a, const char* b) {
@@ -49,17 +49,24 @@ int is_valid_input_name(const char* path, const char* separators, std::size_t ca
   return static_cast<std::size_t>(stem) + longest_suffix < capacity;
 }
 
+int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
+                       unsigned number, const char* ending) {
+  if (number > max_name_number)
+    return 0;
+  char suffix[32];
+  int length = number == 0 ? std::snprintf(suffix, sizeof suffix, "%s", ending)
+                           : std::snprintf(suffix, sizeof suffix, ".%u%s", number, ending);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof suffix)
+    return 0;
+  return join_text(out, size, head, head_length, suffix);
+}
+
 int make_work_name(char* out, std::size_t size, const char* path, unsigned number,
                    const char* separators) {
   long stem = stem_length(path, separators);
-  if (stem < 0 || number > max_work_number)
+  if (stem < 0)
     return 0;
-  char suffix[sizeof(".9999.dat")];
-  if (number == 0)
-    std::snprintf(suffix, sizeof suffix, ".dat");
-  else
-    std::snprintf(suffix, sizeof suffix, ".%u.dat", number);
-  return join_text(out, size, path, static_cast<std::size_t>(stem), suffix);
+  return make_numbered_name(out, size, path, static_cast<std::size_t>(stem), number, ".dat");
 }
 
 int make_output_name(char* out, std::size_t size, const char* work_path,

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-// Highest number tried for a work name when stem.dat is taken.
-constexpr unsigned max_work_number = 9999;
+// Highest number a numbered name takes: stem.9999.dat, dict.gls.9999.tmp.
+constexpr unsigned max_name_number = 9999;
 
 // Returns the index at which the last component of `path` begins: right
 // after its last byte that is one of `separators`, or 0.
@@ -21,6 +21,13 @@ long stem_length(const char* path, const char* separators);
 // in any letter case (the input would be overwritten), and every name
 // built from it fits in `capacity` bytes.  Returns 0 otherwise.
 int is_valid_input_name(const char* path, const char* separators, std::size_t capacity);
+
+// Writes the first `head_length` bytes of `head` and then `ending` into
+// `out` for number 0, or "." + `number` + `ending` after the head for any
+// other.  Returns 1, or 0 when `number` is above max_name_number or the
+// name does not fit in `size` bytes.
+int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
+                       unsigned number, const char* ending);
 
 // Writes work name number `number` for the input `path` into `out`:
 // stem + ".dat" for 0, stem + ".<number>.dat" otherwise.  Returns 1, or 0

@@ -56,7 +56,7 @@ TEST(FileNames, NamesWithoutStemOrRoomAreRefused) {
   EXPECT_EQ("<refused>", work_name("dict", 0, posix));
   EXPECT_EQ("<refused>", work_name("a.b/dict", 0, posix));
   EXPECT_EQ("<refused>", work_name("", 0, posix));
-  EXPECT_EQ("<refused>", work_name("dict.qdx", max_work_number + 1, posix));
+  EXPECT_EQ("<refused>", work_name("dict.qdx", max_name_number + 1, posix));
   EXPECT_EQ("<refused>", work_name("0123456789012345678901234567890123456789"
                                    "0123456789012345678.qdx", 1, posix));
   EXPECT_EQ("<refused>", output_name("no-dot", posix));

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "common/new_file.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "/";
@@ -134,30 +135,15 @@ std::FILE* create_replacement(const char* path, char* target, char* temp_name,
       return nullptr;
     close(probe);
   }
-  for (unsigned number = 0; number <= 9999; ++number) {
-    char suffix[sizeof ".9999.tmp"];
-    std::snprintf(suffix, sizeof suffix, number == 0 ? ".tmp" : ".%u.tmp", number);
-    if (!join_text(temp_name, size, target, std::strlen(target), suffix))
-      break;
-    int fd = open(temp_name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST)
-      continue;
-    if (fd < 0)
-      break;
-    if (exists && fchmod(fd, existing.st_mode & 07777) != 0) {
-      close(fd);
-      unlink(temp_name);
-      break;
-    }
-    std::FILE* file = writing_stream(fd);
-    if (file == nullptr)
-      unlink(temp_name);
-    else
-      return file;
-    break;
+  std::FILE* file = create_first_free(temp_name, size, target, std::strlen(target), ".tmp");
+  if (file != nullptr && exists && fchmod(fileno(file), existing.st_mode & 07777) != 0) {
+    std::fclose(file);
+    unlink(temp_name);
+    file = nullptr;
   }
-  temp_name[0] = '\0';
-  return nullptr;
+  if (file == nullptr)
+    temp_name[0] = '\0';
+  return file;
 }
 
 int commit_replacement(const char* temp_name, const char* target) {

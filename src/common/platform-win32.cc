@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/new_file.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "\\/:";
@@ -84,20 +85,6 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
   if (file == nullptr)
     _close(fd);
   return file;
-}
-
-// Creates `path` for writing only if no file bears that name.  Sets
-// *name_taken to 1 when one does.  Returns the stream, or nullptr.
-std::FILE* create_exclusively(const char* path, int* name_taken) {
-  *name_taken = 0;
-  HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    return nullptr;
-  }
-  return stream_of(handle, "wb");
 }
 
 // Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
@@ -198,7 +185,7 @@ std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
     if (!join_text(name, size, dir, std::strlen(dir), leaf))
       return nullptr;
     int name_taken = 0;
-    std::FILE* file = create_exclusively(name, &name_taken);
+    std::FILE* file = create_new_file(name, &name_taken);
     if (file != nullptr || !name_taken)
       return file;
   }
@@ -206,7 +193,15 @@ std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
 }
 
 std::FILE* create_new_file(const char* path, int* name_taken) {
-  return create_exclusively(path, name_taken);
+  *name_taken = 0;
+  HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return nullptr;
+  }
+  return stream_of(handle, "wb");
 }
 
 int remove_file(const char* path) {
@@ -226,20 +221,10 @@ std::FILE* create_replacement(const char* path, char* target, char* temp_name,
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
     return nullptr;
-  for (unsigned number = 0; number <= 9999; ++number) {
-    char suffix[sizeof ".9999.tmp"];
-    std::snprintf(suffix, sizeof suffix, number == 0 ? ".tmp" : ".%u.tmp", number);
-    if (!join_text(temp_name, size, target, std::strlen(target), suffix))
-      break;
-    int name_taken = 0;
-    std::FILE* file = create_exclusively(temp_name, &name_taken);
-    if (file != nullptr)
-      return file;
-    if (!name_taken)
-      break;
-  }
-  temp_name[0] = '\0';
-  return nullptr;
+  std::FILE* file = create_first_free(temp_name, size, target, std::strlen(target), ".tmp");
+  if (file == nullptr)
+    temp_name[0] = '\0';
+  return file;
 }
 
 int commit_replacement(const char* temp_name, const char* target) {
@@ -271,7 +256,9 @@ void watch_interrupts() {
 }
 
 int interrupted() {
-  return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0;
+  // Asked once a record: a plain read of the volatile flag, no locked
+  // instruction.
+  return interrupt_seen != 0;
 }
 
 void end_by_interrupt() {

@@ -7,6 +7,7 @@
 
 #include "common/file_handle.h"
 #include "common/file_names.h"
+#include "common/new_file.h"
 #include "common/platform.h"
 #include "common/scratch_files.h"
 
@@ -106,15 +107,10 @@ std::FILE* create_work_file(char* work_path, std::size_t size) {
   if (std::strlen(work_path) >= sizeof stem_name)
     return nullptr;
   std::strcpy(stem_name, work_path);
-  for (unsigned number = 0; number <= max_work_number; ++number) {
-    if (!make_work_name(work_path, size, stem_name, number, path_separators))
-      return nullptr;
-    int name_taken = 0;
-    std::FILE* file = create_new_file(work_path, &name_taken);
-    if (file != nullptr || !name_taken)
-      return file;
-  }
-  return nullptr;
+  long stem = stem_length(stem_name, path_separators);
+  if (stem < 0)
+    return nullptr;
+  return create_first_free(work_path, size, stem_name, static_cast<std::size_t>(stem), ".dat");
 }
 
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {

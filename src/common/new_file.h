@@ -1,0 +1,18 @@
+// Creating a file under the first free name of a numbered series, built
+// on the platform's exclusive create: no existing file is ever replaced.
+#ifndef DAREVE_COMMON_NEW_FILE_H_
+#define DAREVE_COMMON_NEW_FILE_H_
+
+#include <cstddef>
+#include <cstdio>
+
+// Creates the first of head + `ending`, head + ".1" + `ending`, ...,
+// head + ".9999" + `ending` that no file bears, where head is the first
+// `head_length` bytes of `head` (which must not lie in `name`).  Stores the
+// name in `name` (`size` bytes) and returns the file open for binary
+// writing; nullptr when every name is taken, a name does not fit, or the
+// creation fails for another reason.
+std::FILE* create_first_free(char* name, std::size_t size, const char* head,
+                             std::size_t head_length, const char* ending);
+
+#endif  // DAREVE_COMMON_NEW_FILE_H_
