@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_handle.h"
+#include "common/new_file.h"
 #include "common/platform.h"
 
 class scratch_file {

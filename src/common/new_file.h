@@ -6,13 +6,22 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/platform.h"
+
 // Creates the first of head + `ending`, head + ".1" + `ending`, ...,
 // head + ".9999" + `ending` that no file bears, where head is the first
-// `head_length` bytes of `head` (which must not lie in `name`).  Stores the
-// name in `name` (`size` bytes) and returns the file open for binary
-// writing; nullptr when every name is taken, a name does not fit, or the
-// creation fails for another reason.
+// `head_length` bytes of `head` (which must not lie in `name`), with the
+// given `access`.  Stores the name in `name` (`size` bytes) and returns
+// the file open for binary writing; nullptr when every name is taken, a
+// name does not fit, or the creation fails for another reason.
 std::FILE* create_first_free(char* name, std::size_t size, const char* head,
-                             std::size_t head_length, const char* ending);
+                             std::size_t head_length, const char* ending, file_access access);
+
+// Creates a new, empty file readable by its owner only in the temporary
+// directory, named `prefix`, four hexadecimal digits that differ between
+// processes and ".tmp" (numbered as by create_first_free while a name is
+// taken).  Stores its full name in `name` and returns it open for binary
+// writing; nullptr on failure.
+std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size);
 
 #endif  // DAREVE_COMMON_NEW_FILE_H_

@@ -11,18 +11,11 @@
 #include <climits>
 #include <cstring>
 
-#include "common/new_file.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "/";
 
 namespace {
-
-// Appends `tail` to the NUL-terminated `text` held in `size` bytes.
-// Returns 1, or 0 (leaving `text` unchanged) when it would not fit.
-int append(char* text, std::size_t size, const char* tail) {
-  return join_text(text, size, text, std::strlen(text), tail);
-}
 
 // Wraps the descriptor `fd`, open for writing, in a stream.  Closes it and
 // returns nullptr on failure.
@@ -36,10 +29,45 @@ std::FILE* writing_stream(int fd) {
 // Links are followed at most this many times, as the kernel does.
 constexpr int max_link_hops = 40;
 
-// Stores in `target` the file that `path` leads to through symbolic links
-// (the last link's destination, whether it exists or not).  Returns 1, or
-// 0 on a link loop, an unreadable link or a name that does not fit.
-int follow_links(const char* path, char* target, std::size_t size) {
+volatile sig_atomic_t interrupt_signal = 0;
+
+extern "C" void note_interrupt(int signal_number) {
+  interrupt_signal = signal_number;
+}
+
+}  // namespace
+
+std::FILE* open_for_reading(const char* path) {
+  return std::fopen(path, "rb");
+}
+
+int open_descriptor_for_reading(const char* path) {
+  return open(path, O_RDONLY);
+}
+
+void close_descriptor(int descriptor) {
+  close(descriptor);
+}
+
+std::FILE* create_new_file(const char* path, file_access access, int* name_taken) {
+  *name_taken = 0;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, access == file_access::owner_only ? 0600 : 0666);
+  if (fd < 0) {
+    *name_taken = errno == EEXIST;
+    return nullptr;
+  }
+  return writing_stream(fd);
+}
+
+std::FILE* open_for_writing_in_place(const char* path) {
+  return std::fopen(path, "wb");
+}
+
+int remove_file(const char* path) {
+  return unlink(path) == 0;
+}
+
+int resolve_links(const char* path, char* target, std::size_t size) {
   if (!join_text(target, size, path, std::strlen(path), ""))
     return 0;
   for (int hop = 0; hop < max_link_hops; ++hop) {
@@ -61,93 +89,30 @@ int follow_links(const char* path, char* target, std::size_t size) {
   return 0;
 }
 
-volatile sig_atomic_t interrupt_signal = 0;
-
-extern "C" void note_interrupt(int signal_number) {
-  interrupt_signal = signal_number;
-}
-
-}  // namespace
-
-std::FILE* open_for_reading(const char* path) {
-  return std::fopen(path, "rb");
-}
-
-gzFile open_gzip_for_reading(const char* path) {
-  return gzopen(path, "rb");
-}
-
-int temp_directory(char* dir, std::size_t size) {
-  const char* base = getenv("TMPDIR");
-  if (base == nullptr || base[0] == '\0')
-    base = "/tmp";
-  if (size == 0)
-    return 0;
-  dir[0] = '\0';
-  if (!append(dir, size, base))
-    return 0;
-  if (dir[std::strlen(dir) - 1] != '/' && !append(dir, size, "/"))
-    return 0;
-  return 1;
-}
-
-std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
-  if (!temp_directory(name, size) || !append(name, size, prefix) ||
-      !append(name, size, "XXXXXX"))
-    return nullptr;
-  // mkstemp creates the file exclusively, readable by its owner only.
-  int fd = mkstemp(name);
-  if (fd < 0)
-    return nullptr;
-  return writing_stream(fd);
-}
-
-std::FILE* create_new_file(const char* path, int* name_taken) {
-  *name_taken = 0;
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) {
-    *name_taken = errno == EEXIST;
-    return nullptr;
-  }
-  return writing_stream(fd);
-}
-
-int remove_file(const char* path) {
-  return unlink(path) == 0;
-}
-
-std::FILE* create_replacement(const char* path, char* target, char* temp_name,
-                              std::size_t size) {
-  temp_name[0] = '\0';
-  if (!follow_links(path, target, size))
-    return nullptr;
+replace_check check_replaceable(const char* target) {
   struct stat existing;
-  int exists = stat(target, &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode))
-    return nullptr;
-  if (exists && !S_ISREG(existing.st_mode))
-    return std::fopen(target, "wb");
-  if (exists) {
-    // Opening for writing without truncating asks exactly whether the
-    // user may overwrite it.
-    int probe = open(target, O_WRONLY);
-    if (probe < 0)
-      return nullptr;
-    close(probe);
-  }
-  std::FILE* file = create_first_free(temp_name, size, target, std::strlen(target), ".tmp");
-  if (file != nullptr && exists && fchmod(fileno(file), existing.st_mode & 07777) != 0) {
-    std::fclose(file);
-    unlink(temp_name);
-    file = nullptr;
-  }
-  if (file == nullptr)
-    temp_name[0] = '\0';
-  return file;
+  if (stat(target, &existing) != 0)
+    return replace_check::absent;
+  if (S_ISDIR(existing.st_mode))
+    return replace_check::refused;
+  if (!S_ISREG(existing.st_mode))
+    return replace_check::in_place;
+  // Opening for writing without truncating asks exactly whether the user
+  // may overwrite it.
+  int probe = open(target, O_WRONLY);
+  if (probe < 0)
+    return replace_check::refused;
+  close(probe);
+  return replace_check::replaceable;
 }
 
-int commit_replacement(const char* temp_name, const char* target) {
-  return temp_name[0] == '\0' || rename(temp_name, target) == 0;
+int copy_metadata(const char* earlier, std::FILE* fresh, const char*) {
+  struct stat existing;
+  return stat(earlier, &existing) == 0 && fchmod(fileno(fresh), existing.st_mode & 07777) == 0;
+}
+
+int replace_file(const char* fresh_name, const char* target) {
+  return rename(fresh_name, target) == 0;
 }
 
 int same_file(const char* path_a, const char* path_b) {
@@ -157,8 +122,40 @@ int same_file(const char* path_a, const char* path_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+int temp_directory(char* dir, std::size_t size) {
+  const char* base = getenv("TMPDIR");
+  if (base == nullptr || base[0] == '\0')
+    base = "/tmp";
+  std::size_t length = std::strlen(base);
+  const char* separator = base[length - 1] == '/' ? "" : "/";
+  return join_text(dir, size, base, length, separator);
+}
+
+unsigned process_number() {
+  return static_cast<unsigned>(getpid());
+}
+
+int seek_file(std::FILE* file, std::uint64_t offset) {
+  static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
+  if (offset > static_cast<std::uint64_t>(INT64_MAX))
+    return 0;
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 int is_interactive(std::FILE* stream) {
   return isatty(fileno(stream)) == 1;
+}
+
+int is_console(std::FILE*) {
+  return 0;
+}
+
+unsigned long processes_on_console() {
+  return 0;
+}
+
+void print_name(const char* name) {
+  std::fputs(name, stdout);
 }
 
 void ignore_broken_pipe() {
@@ -196,19 +193,4 @@ void end_by_interrupt() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);
-}
-
-void print_name(const char* name) {
-  std::fputs(name, stdout);
-}
-
-int console_window_is_ours() {
-  return 0;
-}
-
-int seek_file(std::FILE* file, std::uint64_t offset) {
-  static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
-  if (offset > static_cast<std::uint64_t>(INT64_MAX))
-    return 0;
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }

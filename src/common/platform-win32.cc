@@ -13,7 +13,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "common/new_file.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "\\/:";
@@ -99,7 +98,7 @@ int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 }
 
 // Returns 1 when `handle` is a console.
-int is_console(HANDLE handle) {
+int is_console_handle(HANDLE handle) {
   DWORD mode;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
@@ -141,11 +140,19 @@ std::FILE* open_for_reading(const char* path) {
                    "rb");
 }
 
-gzFile open_gzip_for_reading(const char* path) {
-  wide_name wide;
-  if (!wide_path(path, wide))
-    return nullptr;
-  return gzopen_w(wide.text, "rb");
+int open_descriptor_for_reading(const char* path) {
+  HANDLE handle = create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE)
+    return -1;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0)
+    CloseHandle(handle);
+  return fd;
+}
+
+void close_descriptor(int descriptor) {
+  _close(descriptor);
 }
 
 // GetTempPath returns at most MAX_PATH characters, so the folder is found
@@ -171,28 +178,9 @@ int temp_directory(char* dir, std::size_t size) {
   return utf8_from_wide(wide, dir, size);
 }
 
-// GetTempFileName only takes folders shorter than MAX_PATH - 14, so the
-// unique name is made here in the same shape, "qdxXXXX.tmp", and the file
-// created exclusively: a name in use is never taken.
-std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
-  char dir[path_capacity];
-  if (!temp_directory(dir, sizeof dir))
-    return nullptr;
-  unsigned start = (GetTickCount() ^ (GetCurrentProcessId() << 4)) & 0xFFFF;
-  for (unsigned i = 0; i < 0x10000; ++i) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "%.3s%04X.tmp", prefix, (start + i) & 0xFFFF);
-    if (!join_text(name, size, dir, std::strlen(dir), leaf))
-      return nullptr;
-    int name_taken = 0;
-    std::FILE* file = create_new_file(name, &name_taken);
-    if (file != nullptr || !name_taken)
-      return file;
-  }
-  return nullptr;
-}
-
-std::FILE* create_new_file(const char* path, int* name_taken) {
+// The temporary folder is the user's own: every new file is private to its
+// owner there already, so `access` changes nothing.
+std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
   *name_taken = 0;
   HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL);
@@ -209,29 +197,35 @@ int remove_file(const char* path) {
   return wide_path(path, wide) && DeleteFileW(wide.text) != 0;
 }
 
-std::FILE* create_replacement(const char* path, char* target, char* temp_name,
-                              std::size_t size) {
-  temp_name[0] = '\0';
-  if (!join_text(target, size, path, std::strlen(path), ""))
-    return nullptr;
-  wide_name wide;
-  if (!wide_path(target, wide))
-    return nullptr;
-  DWORD attributes = GetFileAttributesW(wide.text);
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-    return nullptr;
-  std::FILE* file = create_first_free(temp_name, size, target, std::strlen(target), ".tmp");
-  if (file == nullptr)
-    temp_name[0] = '\0';
-  return file;
+std::FILE* open_for_writing_in_place(const char* path) {
+  return stream_of(create_file(path, GENERIC_WRITE, FILE_SHARE_READ, TRUNCATE_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL),
+                   "wb");
 }
 
-int commit_replacement(const char* temp_name, const char* target) {
-  if (temp_name[0] == '\0')
-    return 1;
+int resolve_links(const char* path, char* target, std::size_t size) {
+  return join_text(target, size, path, std::strlen(path), "");
+}
+
+replace_check check_replaceable(const char* target) {
+  wide_name wide;
+  if (!wide_path(target, wide))
+    return replace_check::refused;
+  DWORD attributes = GetFileAttributesW(wide.text);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return replace_check::absent;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return replace_check::refused;
+  return replace_check::replaceable;
+}
+
+int copy_metadata(const char*, std::FILE*, const char*) {
+  return 1;
+}
+
+int replace_file(const char* fresh_name, const char* target) {
   wide_name from, to;
-  return wide_path(temp_name, from) && wide_path(target, to) &&
+  return wide_path(fresh_name, from) && wide_path(target, to) &&
          MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -245,6 +239,19 @@ int same_file(const char* path_a, const char* path_b) {
 
 int is_interactive(std::FILE* stream) {
   return _isatty(_fileno(stream)) != 0;
+}
+
+int is_console(std::FILE* stream) {
+  return is_console_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+unsigned long processes_on_console() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2);
+}
+
+unsigned process_number() {
+  return static_cast<unsigned>(GetCurrentProcessId() ^ GetTickCount());
 }
 
 void ignore_broken_pipe() {
@@ -270,7 +277,7 @@ void end_by_interrupt() {
 void print_name(const char* name) {
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
   wchar_t wide[wide_capacity];
-  if (!is_console(console) ||
+  if (!is_console_handle(console) ||
       MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(wide_capacity)) <= 0) {
     std::fputs(name, stdout);
     return;
@@ -279,13 +286,6 @@ void print_name(const char* name) {
   std::fflush(stdout);
   DWORD written;
   WriteConsoleW(console, wide, static_cast<DWORD>(std::wcslen(wide)), &written, nullptr);
-}
-
-int console_window_is_ours() {
-  DWORD processes[2];
-  DWORD count = GetConsoleProcessList(processes, 2);
-  return console_made_for_run(count, is_console(GetStdHandle(STD_INPUT_HANDLE)),
-                              is_console(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

@@ -12,6 +12,8 @@
 #endif
 
 #include "common/file_handle.h"
+#include "common/new_file.h"
+#include "common/replacement.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   ASSERT_EQ(1, close_file(temp));
 
   int name_taken = 0;
-  EXPECT_EQ(nullptr, create_new_file(name, &name_taken));
+  EXPECT_EQ(nullptr, create_new_file(name, file_access::usual, &name_taken));
   EXPECT_EQ(1, name_taken);
   file_handle check(std::fopen(name, "rb"));
   char text[8] = {};
@@ -65,13 +67,13 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   check.reset();
 
   std::string fresh = std::string(name) + ".new";
-  file_handle created(create_new_file(fresh.c_str(), &name_taken));
+  file_handle created(create_new_file(fresh.c_str(), file_access::usual, &name_taken));
   EXPECT_TRUE(created);
   EXPECT_EQ(0, name_taken);
   EXPECT_EQ(1, close_file(created));
 
   std::string missing_dir = std::string(name) + ".none/x";
-  EXPECT_EQ(nullptr, create_new_file(missing_dir.c_str(), &name_taken));
+  EXPECT_EQ(nullptr, create_new_file(missing_dir.c_str(), file_access::usual, &name_taken));
   EXPECT_EQ(0, name_taken);
 
   EXPECT_EQ(1, same_file(name, name));
@@ -84,26 +86,6 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
 }  // namespace
 
 namespace {
-
-TEST(Platform, WindowWaitsOnlyWhenItsConsoleIsTheRunsAlone) {
-  struct {
-    unsigned long processes;
-    int input_is_console, output_is_console;
-    int waits;
-  } cases[] = {
-      {1, 1, 1, 1},  // started from Explorer: the window is the run's own
-      {2, 1, 1, 0},  // started from a console: its shell shares it
-      {0, 0, 0, 0},  // no console at all
-      {1, 0, 1, 0},  // answers from a file
-      {1, 1, 0, 0},  // output to a file
-      {1, 0, 0, 0},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.waits, console_made_for_run(c.processes, c.input_is_console,
-                                            c.output_is_console))
-        << c.processes << c.input_is_console << c.output_is_console;
-  EXPECT_EQ(0, console_window_is_ours());  // the tests run redirected
-}
 
 #ifdef _WIN32
 TEST(Platform, WideNamesBecomeUtf8AndInvalidOnesAreRefused) {
@@ -130,12 +112,12 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
       CP_UTF8, 0, folder.c_str(), -1, &wide_folder[0], static_cast<int>(wide_folder.size()))));
   wide_folder.insert(0, L"\\\\?\\");
   ASSERT_TRUE(CreateDirectoryW(wide_folder.c_str(), nullptr));
-  char target[path_capacity], temp_name[path_capacity];
-  file_handle out(create_replacement(name.c_str(), target, temp_name, sizeof target));
+  static replacement job;
+  file_handle out(begin_replacement(name.c_str(), job));
   ASSERT_TRUE(out);
   ASSERT_EQ(1, std::fputs("new", out.get()) >= 0);
   ASSERT_EQ(1, close_file(out));
-  EXPECT_EQ(1, commit_replacement(temp_name, target));
+  EXPECT_EQ(1, commit_replacement(job));
   file_handle in(open_for_reading(name.c_str()));
   ASSERT_TRUE(in);
   char text[8] = {};

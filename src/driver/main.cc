@@ -4,14 +4,14 @@
 // compose the header block, name the work file, unpack the container into
 // it, write the glossary source from it.  The first failure ends the run
 // with one message on standard output and exit status 1.  An interrupt
-// after the questions ends it silently, once every file the run began is
-// removed (see scratch_files.h).
+// after the questions ends it silently, once the work file the run made
+// is removed (each stage removes its own files on its way out).
 #include <cstdio>
 
 #include "common/file_names.h"
 #include "common/platform.h"
-#include "common/scratch_files.h"
 #include "driver/answers.h"
+#include "driver/console_window.h"
 #include "driver/options.h"
 #include "input/container.h"
 #include "output/glossary_format.h"
@@ -22,6 +22,9 @@ namespace {
 constexpr int exit_success = 0;
 constexpr int exit_failure = 1;
 
+// The work file this run made, while it is still on disk; empty otherwise.
+char work_path[path_capacity];
+
 // Reports `message` and returns the failure status.
 int fail(const char* message) {
   std::fputs(message, stdout);
@@ -29,26 +32,25 @@ int fail(const char* message) {
   return exit_failure;
 }
 
-// After an interrupt: removes every file the run began and ends the
+// After an interrupt: removes the work file the run made and ends the
 // process as the interrupt would have.  Does nothing otherwise.
 void stop_if_interrupted() {
   if (!interrupted())
     return;
-  remove_scratch_files();
+  if (work_path[0] != '\0')
+    remove_file(work_path);
   end_by_interrupt();
 }
 
 // Returns 1 when `input_path` may be converted: a valid name whose output
-// name is not the input itself under another name (a link).  On success
-// `work_path` holds stem + ".dat".
-int name_work_file(const char* input_path, char* work_path, std::size_t size) {
-  if (!is_valid_input_name(input_path, path_separators, size) ||
-      !make_work_name(work_path, size, input_path, 0, path_separators))
-    return 0;
+// name is not the input itself under another name (a link).
+int accept_input_name(const char* input_path) {
+  char name[path_capacity];
   char output_name[path_capacity];
-  if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
-    return 0;
-  return !same_file(input_path, output_name);
+  return is_valid_input_name(input_path, path_separators, sizeof name) &&
+         make_work_name(name, sizeof name, input_path, 0, path_separators) &&
+         make_output_name(output_name, sizeof output_name, name, path_separators) &&
+         !same_file(input_path, output_name);
 }
 
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
@@ -78,14 +80,15 @@ int run(int argc, char** argv) {
   // Until now an interrupt simply ends the run: nothing was created.
   watch_interrupts();
 
-  static char work_path[path_capacity];
-  if (!name_work_file(input_path, work_path, sizeof work_path))
+  if (!accept_input_name(input_path))
     return fail("invalid filename\n");
   int unpacked = unpack_container(input_path, work_path, sizeof work_path);
   stop_if_interrupted();
   if (!unpacked)
     return fail("error uncompressing QDX.\n");
   int written = write_glossary_source(work_path);
+  if (written)
+    work_path[0] = '\0';  // removed by the writing stage
   stop_if_interrupted();
   if (!written)
     return fail("error writing GLS.\n");

@@ -9,7 +9,6 @@
 #include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
-#include "common/scratch_files.h"
 
 namespace {
 
@@ -69,15 +68,25 @@ int copy_payload(std::FILE* input, file_handle& temp, copy_chunk& chunk) {
   return close_file(temp);
 }
 
+// Opens `path` with zlib's gzip reader.  Returns nullptr on failure.
+gzFile open_gzip_for_reading(const char* path) {
+  int descriptor = open_descriptor_for_reading(path);
+  if (descriptor < 0)
+    return nullptr;
+  gzFile file = gzdopen(descriptor, "rb");
+  if (file == nullptr)
+    close_descriptor(descriptor);
+  return file;
+}
+
 // Decompresses the temporary payload file `temp_name` into a new work
-// file, which stays held as unfinished.  Returns 1 at the end of the gzip
-// stream, 0 on failure or an interrupt.
-int decompress_payload(const char* temp_name, char* work_path, std::size_t size,
-                       copy_chunk& chunk) {
-  file_handle work(create_work_file(work_path, size));
+// file named after `input_path`, whose name is left in `work_path`.
+// Returns 1 at the end of the gzip stream, 0 on failure or an interrupt.
+int decompress_payload(const char* temp_name, const char* input_path, char* work_path,
+                       std::size_t size, copy_chunk& chunk) {
+  file_handle work(create_work_file(input_path, work_path, size));
   if (!work)
     return 0;
-  hold_scratch_file(work_scratch, work_path);
   gz_handle payload(open_gzip_for_reading(temp_name));
   if (!payload)
     return 0;
@@ -102,35 +111,35 @@ int decompress_payload(const char* temp_name, char* work_path, std::size_t size,
 
 }  // namespace
 
-std::FILE* create_work_file(char* work_path, std::size_t size) {
-  char stem_name[path_capacity];
-  if (std::strlen(work_path) >= sizeof stem_name)
-    return nullptr;
-  std::strcpy(stem_name, work_path);
-  long stem = stem_length(stem_name, path_separators);
+std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t size) {
+  work_path[0] = '\0';
+  long stem = stem_length(input_path, path_separators);
   if (stem < 0)
     return nullptr;
-  return create_first_free(work_path, size, stem_name, static_cast<std::size_t>(stem), ".dat");
+  std::FILE* file = create_first_free(work_path, size, input_path,
+                                      static_cast<std::size_t>(stem), ".dat", file_access::usual);
+  if (file == nullptr)
+    work_path[0] = '\0';
+  return file;
 }
 
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {
   static copy_chunk chunk;
   static char temp_name[path_capacity];
+  work_path[0] = '\0';
   file_handle input(open_for_reading(input_path));
   if (!input)
     return 0;
   file_handle temp(create_temp_file(temp_file_prefix, temp_name, sizeof temp_name));
   if (!temp)
     return 0;
-  hold_scratch_file(payload_scratch, temp_name);
   int unpacked = copy_payload(input.get(), temp, chunk);
   input.reset();
   temp.reset();
   if (unpacked)
-    unpacked = decompress_payload(temp_name, work_path, work_path_size, chunk);
+    unpacked = decompress_payload(temp_name, input_path, work_path, work_path_size, chunk);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
   remove_file(temp_name);
-  release_scratch_file(payload_scratch);
   return unpacked;
 }

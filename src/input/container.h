@@ -7,20 +7,19 @@
 #include <cstddef>
 #include <cstdio>
 
-// Creates the work file, never replacing an existing file: `work_path`
-// holds stem + ".dat" on entry; while that name is taken the next of
-// stem + ".1.dat", stem + ".2.dat", ... is tried, and `work_path` is left
-// holding the name created.  Returns the file open for binary writing, or
-// nullptr on failure.
-std::FILE* create_work_file(char* work_path, std::size_t size);
+// Creates the work file for `input_path`, never replacing an existing
+// file: stem + ".dat", or while that name is taken the next of
+// stem + ".1.dat", stem + ".2.dat", ...  Stores the name created in
+// `work_path` (empty on failure) and returns the file open for binary
+// writing, or nullptr on failure.
+std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t size);
 
-// Unpacks `input_path` into a new work file named as by create_work_file.
-// Prints "zlib header@0x%X\n" with the payload offset.  Returns 1 once the
-// whole payload is decompressed; 0 on any failure or an interrupt.  The
-// temporary payload file is removed on every path; a work file it created
-// stays on disk, held as unfinished (see scratch_files.h), so that an
-// interrupt can remove it and a failure leaves what was decoded.  The
-// input is only read.
+// Unpacks `input_path` into a new work file made by create_work_file,
+// whose name it leaves in `work_path` (empty when none was made).  Prints
+// "zlib header@0x%X\n" with the payload offset.  Returns 1 once the whole
+// payload is decompressed; 0 on any failure or an interrupt.  The
+// temporary payload file is removed on every path; a work file it made
+// stays on disk for the caller.  The input is only read.
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

@@ -6,7 +6,7 @@
 #include "common/file_handle.h"
 #include "common/file_names.h"
 #include "common/platform.h"
-#include "common/scratch_files.h"
+#include "common/replacement.h"
 #include "common/text_buffer.h"
 #include "input/record_stream.h"
 #include "output/glossary_format.h"
@@ -15,6 +15,13 @@
 namespace {
 
 constexpr long long terms_per_dot = 100;
+
+// A definition is written from the text buffer with its line end appended
+// in place: the longest one, its line end and the terminator must fit.
+static_assert(max_definition_length + sizeof definition_line_end <= text_buffer_size,
+              "the text buffer holds the longest definition and its line end");
+static_assert(255 + sizeof headword_line_end <= text_buffer_size,
+              "the text buffer holds the longest headword and its line end");
 
 // Output goes through a buffer of our own: a term costs two copies into
 // it, and the file sees one large write per buffer.
@@ -146,32 +153,27 @@ int write_glossary_source(const char* work_path) {
   static output_sink sink;
   static record_stream stream;
   static char output_name[path_capacity];
-  static char target[path_capacity];
-  static char temp_name[path_capacity];
+  static replacement job;
   if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
     return 0;
   std::fputs("gls filename:", stdout);
   print_name(output_name);
   std::fputs("\n", stdout);
   std::fflush(stdout);
-  file_handle output(create_replacement(output_name, target, temp_name, sizeof target));
+  file_handle output(begin_replacement(output_name, job));
   if (!output)
     return 0;
-  if (temp_name[0] != '\0')
-    hold_scratch_file(output_scratch, temp_name);
   long long count = 0;
   int written = write_contents(output, work_path, sink, stream, &count);
   output.reset();
-  if (!written || !commit_replacement(temp_name, target)) {
+  if (!written) {
     // The earlier glossary source, if any, is still whole.
-    if (temp_name[0] != '\0')
-      remove_file(temp_name);
-    release_scratch_file(output_scratch);
+    abandon_replacement(job);
     return 0;
   }
-  release_scratch_file(output_scratch);
+  if (!commit_replacement(job))
+    return 0;
   remove_file(work_path);
-  release_scratch_file(work_scratch);
   std::printf("%lld terms written to file!\n", count);
   return 1;
 }

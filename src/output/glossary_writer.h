@@ -16,7 +16,7 @@ constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
 // begins with an ASCII letter.  Prints "gls filename:%s\n", "writing GLS",
 // a dot per hundred terms and "%d terms written to file!\n".  The source
 // is written to a new file that replaces an earlier one only once it is
-// complete (see create_replacement).  Returns 1 once the whole stream is
+// complete (see replacement.h).  Returns 1 once the whole stream is
 // written and the work file removed; 0 when the output cannot be created
 // or written, the work file cannot be read, or an interrupt arrived: the
 // new file is then removed, an earlier glossary source is untouched and

@@ -17,9 +17,12 @@ constexpr char allowed_chars[] =
 // `allowed_chars`, otherwise 0.  The zero byte is never permitted.
 int is_allowed_char(unsigned char ch);
 
-// Cuts the NUL-terminated `text` in place: at its first refused byte, and
-// for a headword (`is_definition` 0) also at its first '$' after position 0.
+// Cuts the text in `text` in place: at its first refused byte, and for a
+// headword (`is_definition` 0) also at its first '$' after position 0.
 // Returns the length of the text kept.
+// Precondition: the text ends with a zero byte inside the buffer, and
+// every byte of the buffer has been written once (any value): the filter
+// looks at whole words and may read past the terminator, never write.
 std::size_t filter_text(text_buffer& text, int is_definition);
 
 #endif  // DAREVE_OUTPUT_TEXT_FILTER_H_

@@ -1,0 +1,43 @@
+#include "common/replacement.h"
+
+#include <cstring>
+
+#include "common/new_file.h"
+
+std::FILE* begin_replacement(const char* path, replacement& job) {
+  job.fresh[0] = '\0';
+  if (!resolve_links(path, job.target, sizeof job.target))
+    return nullptr;
+  replace_check check = check_replaceable(job.target);
+  if (check == replace_check::refused)
+    return nullptr;
+  if (check == replace_check::in_place)
+    return open_for_writing_in_place(job.target);
+  std::FILE* file = create_first_free(job.fresh, sizeof job.fresh, job.target,
+                                      std::strlen(job.target), ".tmp", file_access::usual);
+  if (file == nullptr) {
+    job.fresh[0] = '\0';
+    return nullptr;
+  }
+  if (check == replace_check::replaceable && !copy_metadata(job.target, file, job.fresh)) {
+    std::fclose(file);
+    abandon_replacement(job);
+    return nullptr;
+  }
+  return file;
+}
+
+int commit_replacement(replacement& job) {
+  if (job.fresh[0] == '\0' || replace_file(job.fresh, job.target)) {
+    job.fresh[0] = '\0';
+    return 1;
+  }
+  abandon_replacement(job);
+  return 0;
+}
+
+void abandon_replacement(replacement& job) {
+  if (job.fresh[0] != '\0')
+    remove_file(job.fresh);
+  job.fresh[0] = '\0';
+}
