@@ -64,6 +64,19 @@ void ConversionTest::remove_temporary_payload_files() const {
     fs::remove(tmp_ + "/" + name, ignored);
 }
 
+bool ConversionTest::hand_folders_to_unprivileged_user() {
+  unsigned uid = 0, gid = 0;
+  if (!unprivileged_ids(&uid, &gid))
+    return false;
+  // The test's root stays the tests' own, open to be passed through.
+  fs::permissions(root_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  for (const std::string& folder : {dir_, tmp_}) {
+    if (chown(folder.c_str(), uid, gid) != 0)
+      return false;
+  }
+  return true;
+}
+
 void ConversionTest::SetUp() {
   fs::path base = fs::temp_directory_path();
   std::string pattern = (base / "dareve-e2e-XXXXXX").string();

@@ -51,6 +51,10 @@ class ConversionTest : public ::testing::Test {
   // The temporary folder the program uses: TMPDIR for a POSIX program,
   // wine's own temporary folder for a Windows one.
   const std::string& tmp_dir() const { return tmp_; }
+  // Gives the test's folder and temporary folder to the user an
+  // unprivileged run takes (see unprivileged_ids).  Returns false, and
+  // gives nothing, when there is no such user.
+  bool hand_folders_to_unprivileged_user();
   // The temporary payload files ("qdx...") in tmp_dir(), sorted.
   std::vector<std::string> temporary_payload_files() const;
 

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,12 +71,38 @@ bool testing_windows_program() {
   return std::string(DAREVE_EMULATOR).size() > 0;
 }
 
+bool unprivileged_ids(unsigned* uid, unsigned* gid) {
+  if (geteuid() != 0) {
+    *uid = geteuid();
+    *gid = getegid();
+    return true;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr)
+    return false;
+  *uid = nobody->pw_uid;
+  *gid = nobody->pw_gid;
+  return true;
+}
+
 running_program start_dareve(const std::string& dir, const std::vector<std::string>& args,
                              const std::string& input, const run_options& options) {
-  std::string program = DAREVE_PROGRAM;
-  std::string emulator = DAREVE_EMULATOR;
+  return start_program(DAREVE_PROGRAM, dir, args, input, options);
+}
 
-  fs::path io = fs::path(dir).parent_path() / (fs::path(dir).filename().string() + ".io");
+running_program start_program(const std::string& program, const std::string& dir,
+                              const std::vector<std::string>& args, const std::string& input,
+                              const run_options& options) {
+  std::string emulator = DAREVE_EMULATOR;
+  unsigned uid = 0, gid = 0;
+  if (options.unprivileged && !unprivileged_ids(&uid, &gid))
+    throw std::runtime_error("no unprivileged user to run as");
+
+  // Each program's standard streams in files of its own, beside `dir`:
+  // two programs may run at once.
+  static int started = 0;
+  fs::path io = fs::path(dir).parent_path() /
+                (fs::path(dir).filename().string() + ".io" + std::to_string(started++));
   fs::create_directories(io);
   std::string in_path = (io / "stdin").string();
   running_program running;
@@ -131,7 +159,13 @@ running_program start_dareve(const std::string& dir, const std::vector<std::stri
       _exit(126);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0)
       _exit(126);
-    if (options.tmpdir.empty())
+    // A Windows program takes wine's temporary folder whatever TMPDIR
+    // says, and Debian's wine keeps its server's socket under TMPDIR: it
+    // stays the tests' own, so that every program shares one wine server
+    // (and sees the others' open files).
+    if (testing_windows_program())
+      ;
+    else if (options.tmpdir.empty())
       unsetenv("TMPDIR");
     else
       setenv("TMPDIR", options.tmpdir.c_str(), 1);
@@ -147,6 +181,11 @@ running_program start_dareve(const std::string& dir, const std::vector<std::stri
     // The test's own dispositions must not leak into the program.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    if (options.ignored_signal != 0)
+      signal(options.ignored_signal, SIG_IGN);
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+      _exit(125);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -192,6 +231,31 @@ void read_first_line(running_program& program) {
 
 }  // namespace
 
+bool wait_until_asleep(const running_program& program, double seconds) {
+  std::string stat_path = "/proc/" + std::to_string(program.pid) + "/stat";
+  for (double waited = 0; waited < seconds; waited += 0.002) {
+    if (has_ended(program))
+      return false;
+    std::string stat = read_file(stat_path);
+    // pid (name) state ...: the name may hold spaces, never a ')' last.
+    std::size_t name_end = stat.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < stat.size() &&
+        (stat[name_end + 2] == 'S' || stat[name_end + 2] == 'D'))
+      return true;
+    usleep(2000);
+  }
+  return false;
+}
+
+bool wait_for_end(const running_program& program, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.002) {
+    if (has_ended(program))
+      return true;
+    usleep(2000);
+  }
+  return has_ended(program);
+}
+
 bool wait_for_output(const running_program& program, const std::string& text, double seconds) {
   for (double waited = 0; waited < seconds; waited += 0.002) {
     if (read_file(program.out_path).find(text) != std::string::npos)
@@ -207,6 +271,12 @@ void send_signal(const running_program& program, int signal_number) {
   kill(program.pid, signal_number);
 }
 
+void end_input(running_program& program) {
+  if (program.stdin_feed >= 0)
+    close(program.stdin_feed);
+  program.stdin_feed = -1;
+}
+
 run_result finish(running_program& program) {
   if (program.stdout_pipe >= 0)
     read_first_line(program);
@@ -217,8 +287,7 @@ run_result finish(running_program& program) {
   while (reaped < 0 && errno == EINTR);
   if (reaped < 0)
     throw std::runtime_error("waitpid failed");
-  if (program.stdin_feed >= 0)
-    close(program.stdin_feed);
+  end_input(program);
   run_result result;
   if (WIFEXITED(status))
     result.exit_status = WEXITSTATUS(status);

@@ -16,7 +16,15 @@ struct run_options {
   std::string temp_env;           // TEMP and TMP for a Windows program,
                                   // as a Windows path; wine's own when
                                   // empty
+  bool unprivileged = false;      // run as the user nobody when the tests
+                                  // run as root (see unprivileged_ids)
+  int ignored_signal = 0;         // a signal the program inherits ignored
 };
+
+// The user and group an unprivileged run takes: nobody's when the tests
+// run as root, else the tests' own.  Returns false when the tests run as
+// root and there is no such user.
+bool unprivileged_ids(unsigned* uid, unsigned* gid);
 
 struct run_result {
   int exit_status = -1;  // -1 when the program did not exit normally
@@ -43,6 +51,20 @@ struct running_program {
 running_program start_dareve(const std::string& dir, const std::vector<std::string>& args,
                              const std::string& input, const run_options& options = {});
 
+// Starts `program` (through the emulator when testing a Windows program)
+// as start_dareve starts the converter.
+running_program start_program(const std::string& program, const std::string& dir,
+                              const std::vector<std::string>& args, const std::string& input,
+                              const run_options& options = {});
+
+// Waits until the program sleeps in a system call (POSIX programs only:
+// it reads /proc).  Returns false when it ended or `seconds` passed first.
+bool wait_until_asleep(const running_program& program, double seconds = 10);
+
+// Waits up to `seconds` for the program to end; it is not reaped.
+// Returns true when it ended.
+bool wait_for_end(const running_program& program, double seconds);
+
 // Waits until the program's standard output holds `text`.  Returns false
 // when the program ended or `seconds` passed first.
 bool wait_for_output(const running_program& program, const std::string& text,
@@ -51,6 +73,9 @@ bool wait_for_output(const running_program& program, const std::string& text,
 // Sends `signal_number` to the program (to wine's process for a Windows
 // program, which turns SIGINT into the console's Ctrl-C).
 void send_signal(const running_program& program, int signal_number);
+
+// Ends the input of a program started with hold_stdin_open.
+void end_input(running_program& program);
 
 // Waits for the program to end and collects what it printed.
 run_result finish(running_program& program);

@@ -86,15 +86,19 @@ TEST_F(SafetyTest, FullDiskDuringTheWriteKeepsTheEarlierSource) {
 }
 
 TEST_F(SafetyTest, SourceThatCannotBeOverwrittenStaysAsItIs) {
+  // Root may write any file: the program runs as an unprivileged user, in
+  // a folder it may write, so that only the file's own rights stop it.
+  run_options options;
+  options.unprivileged = !testing_windows_program();
+  if (options.unprivileged && !hand_folders_to_unprivileged_user())
+    GTEST_SKIP() << "no unprivileged user to run the program as";
   write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
   ASSERT_EQ(0, mkdir(path("folder.gls").c_str(), 0755));
   write_file(path("folder.qdx"), container(gzip(term("cat", "a small feline"))));
   write_file(path("dict.gls"), earlier_source);
   ASSERT_EQ(0, chmod(path("dict.gls").c_str(), 0444));
   for (const char* name : {"folder.qdx", "dict.qdx"}) {
-    if (std::string(name) == "dict.qdx" && geteuid() == 0 && !testing_windows_program())
-      continue;  // root may write any file
-    run_result result = run({name});
+    run_result result = run({name}, default_answers, options);
     EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << name << ": " << result.out;
     EXPECT_EQ(1, result.exit_status) << name;
   }
@@ -226,6 +230,142 @@ TEST_F(SafetyTest, InterruptDuringTheQuestionsCreatesNothing) {
   }
   EXPECT_EQ("gls Author:", result.out);
   expect_only({"dict.qdx"});
+}
+
+TEST_F(SafetyTest, InterruptEndsAWaitOnAFifo) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "FIFOs and these signals are POSIX matters";
+  struct {
+    const char* fifo;         // where the FIFO stands
+    const char* last_line;    // the console's last line before the wait
+    strings left;             // what the folder holds afterwards
+  } places[] = {
+      {"dict.gls", "gls filename:dict.gls\n", {"dict.gls", "dict.qdx"}},
+      {"dict.qdx", "gls Description:", {"dict.qdx"}},
+  };
+  for (const auto& place : places) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::filesystem::remove_all(dir());
+      std::filesystem::create_directory(dir());
+      ASSERT_EQ(0, mkfifo(path(place.fifo).c_str(), 0644));
+      if (!file_exists(path("dict.qdx")))
+        write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+      running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers);
+      // The run now waits to open the FIFO, which nobody else opens.
+      bool waiting = wait_for_output(program, place.last_line) && wait_until_asleep(program);
+      send_signal(program, signal_number);
+      bool ended = wait_for_end(program, 1.0);
+      if (!ended)
+        kill(program.pid, SIGKILL);
+      run_result result = finish(program);
+      std::string what = std::string(place.fifo) + " signal " + std::to_string(signal_number);
+      ASSERT_TRUE(waiting) << what << ": " << result.out;
+      EXPECT_TRUE(ended) << what << ": the run still waited a second after the signal";
+      EXPECT_EQ(signal_number, result.signal) << what;
+      EXPECT_EQ("", result.err) << what;
+      EXPECT_TRUE(ends_with(result.out, place.last_line)) << what << ": " << result.out;
+      struct stat info;
+      ASSERT_EQ(0, lstat(path(place.fifo).c_str(), &info)) << what;
+      EXPECT_TRUE(S_ISFIFO(info.st_mode)) << what;
+      expect_only(place.left);
+    }
+  }
+}
+
+TEST_F(SafetyTest, SignalTheCallerIgnoresStaysIgnored) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "inherited signal dispositions are a POSIX matter";
+  write_file(path("dict.qdx"), busy_glossary());
+  run_options options;
+  options.ignored_signal = SIGHUP;  // as nohup starts a program
+  running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers, options);
+  bool seen = wait_for_output(program, "writing GLS");
+  send_signal(program, SIGHUP);
+  run_result result = finish(program);
+  ASSERT_TRUE(seen) << result.out;
+  EXPECT_EQ(0, result.signal);
+  EXPECT_EQ(0, result.exit_status) << result.out;
+  EXPECT_TRUE(ends_with(result.out, "300000 terms written to file!\n")) << result.out;
+  expect_only({"dict.gls", "dict.qdx"});
+}
+
+// A group the tests' user may give a file, other than its own; 0 when
+// there is none.
+gid_t another_group() {
+  if (geteuid() == 0)
+    return getegid() == 4242 ? 4243 : 4242;  // root may give any group
+  gid_t groups[64];
+  int count = getgroups(64, groups);
+  for (int i = 0; i < count; ++i)
+    if (groups[i] != getegid())
+      return groups[i];
+  return 0;
+}
+
+TEST_F(SafetyTest, ReplacementKeepsTheGroupAndDropsSpecialBits) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "groups and permission bits are POSIX matters";
+  gid_t group = another_group();
+  if (group == 0)
+    GTEST_SKIP() << "the tests' user can give a file no other group";
+  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.gls"), earlier_source);
+  ASSERT_EQ(0, chown(path("dict.gls").c_str(), static_cast<uid_t>(-1), group));
+  ASSERT_EQ(0, chmod(path("dict.gls").c_str(), 02640));
+  struct stat info;
+  ASSERT_EQ(0, stat(path("dict.gls").c_str(), &info));
+  ASSERT_EQ(02640u, info.st_mode & 07777u) << "the setgid bit did not stick";
+  run_result result = run({"dict.qdx"});
+  EXPECT_EQ(0, result.exit_status) << result.out;
+  EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
+  ASSERT_EQ(0, stat(path("dict.gls").c_str(), &info));
+  EXPECT_EQ(group, info.st_gid);
+  EXPECT_EQ(0640u, info.st_mode & 07777u);
+  expect_only({"dict.gls", "dict.qdx"});
+}
+
+// Runs the Windows helper program (tests/windows_helper.cc) with `args`
+// in the test's folder and returns what it printed.
+run_result run_helper(const std::string& dir, const strings& args) {
+  running_program helper = start_program(DAREVE_HELPER, dir, args, "");
+  return finish(helper);
+}
+
+TEST_F(SafetyTest, SourceHeldOpenByAnotherProgramFailsBeforeWriting) {
+  if (!testing_windows_program())
+    GTEST_SKIP() << "sharing modes are a Windows matter";
+  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.gls"), earlier_source);
+  run_options holding;
+  holding.hold_stdin_open = true;  // the helper holds the file until its input ends
+  running_program holder = start_program(DAREVE_HELPER, dir(), {"hold", "dict.gls"}, "", holding);
+  bool held = wait_for_output(holder, "held");
+  run_result result = run({"dict.qdx"});
+  end_input(holder);
+  run_result helper = finish(holder);
+  ASSERT_TRUE(held) << helper.out;
+  EXPECT_EQ(std::string(prompts) + "zlib header@0x40\ngls filename:dict.gls\nerror writing GLS.\n",
+            result.out);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(earlier_source, read_file(path("dict.gls")));
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+TEST_F(SafetyTest, ReplacementKeepsTheHiddenAttribute) {
+  if (!testing_windows_program())
+    GTEST_SKIP() << "file attributes are a Windows matter";
+  constexpr unsigned long hidden = 0x2;  // FILE_ATTRIBUTE_HIDDEN
+  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.gls"), earlier_source);
+  ASSERT_EQ(0, run_helper(dir(), {"hide", "dict.gls"}).exit_status);
+  if ((std::stoul(run_helper(dir(), {"attributes", "dict.gls"}).out, nullptr, 16) & hidden) == 0)
+    GTEST_SKIP() << "wine keeps no attributes on this file system";
+  run_result result = run({"dict.qdx"});
+  EXPECT_EQ(0, result.exit_status) << result.out;
+  EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
+  run_result attributes = run_helper(dir(), {"attributes", "dict.gls"});
+  ASSERT_EQ(0, attributes.exit_status);
+  EXPECT_NE(0u, std::stoul(attributes.out, nullptr, 16) & hidden) << attributes.out;
 }
 
 TEST_F(SafetyTest, ConsoleReaderThatGoesAwayDoesNotStopTheConversion) {

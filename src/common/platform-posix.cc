@@ -31,7 +31,20 @@ constexpr int max_link_hops = 40;
 
 volatile sig_atomic_t interrupt_signal = 0;
 
+// The signals that interrupt a run, and what they did before the run
+// watched them.
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction unwatched_actions[3];
+int watching = 0;
+
+// The first interrupt only raises the flag; a second one ends the process
+// at once by its default action (the user insists).
 extern "C" void note_interrupt(int signal_number) {
+  if (interrupt_signal != 0) {
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);  // delivered as soon as this handler returns
+    return;
+  }
   interrupt_signal = signal_number;
 }
 
@@ -106,9 +119,20 @@ replace_check check_replaceable(const char* target) {
   return replace_check::replaceable;
 }
 
-int copy_metadata(const char* earlier, std::FILE* fresh, const char*) {
+// As gzip and zstd keep a file's metadata: the group first, where the user
+// may set it, then the permission bits without setuid, setgid and sticky,
+// so a setgid bit never meets a group the earlier file did not have.
+void copy_metadata(const char* earlier, std::FILE* fresh, const char*) {
   struct stat existing;
-  return stat(earlier, &existing) == 0 && fchmod(fileno(fresh), existing.st_mode & 07777) == 0;
+  if (stat(earlier, &existing) != 0)
+    return;
+  int fd = fileno(fresh);
+  if (fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    // Not a member of that group: the runner's own group stays.
+  }
+  if (fchmod(fd, existing.st_mode & 0777) != 0) {
+    // The fresh file keeps the owner-only bits it was created with.
+  }
 }
 
 int replace_file(const char* fresh_name, const char* target) {
@@ -167,16 +191,28 @@ void watch_interrupts() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = note_interrupt;
   sigemptyset(&action.sa_mask);
-  // Restarted calls keep stdio's reads and writes whole; the loops that
-  // may run long look at the flag.
-  action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous;
-    // A signal the caller ignores (nohup, a background job) stays ignored.
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+  // No SA_RESTART: a call that waits (opening a FIFO, reading a pipe or a
+  // terminal) fails with EINTR, and the run, which looks at the flag
+  // before it reports anything, ends.
+  action.sa_flags = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    struct sigaction& previous = unwatched_actions[i];
+    if (sigaction(interrupt_signals[i], nullptr, &previous) != 0)
       continue;
-    sigaction(signal_number, &action, nullptr);
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (previous.sa_handler == SIG_IGN)
+      continue;
+    sigaction(interrupt_signals[i], &action, nullptr);
   }
+  watching = 1;
+}
+
+void stop_watching_interrupts() {
+  if (!watching)
+    return;
+  for (std::size_t i = 0; i < 3; ++i)
+    sigaction(interrupt_signals[i], &unwatched_actions[i], nullptr);
+  watching = 0;
 }
 
 int interrupted() {

@@ -105,17 +105,20 @@ int is_console_handle(HANDLE handle) {
 
 volatile LONG interrupt_seen = 0;
 
-// Runs on a thread of its own.  Ctrl-C and Ctrl-Break only raise the flag
-// that the run's loops watch.  Closing the window ends the process as soon
-// as this returns, so it waits for the main thread to clean up and exit.
+// Runs on a thread of its own.  A first Ctrl-C or Ctrl-Break only raises
+// the flag that the run's loops watch; a second one is left to the
+// default handler, which ends the process at once.  Closing the window
+// ends the process as soon as this returns, so it waits for the main
+// thread to clean up and exit (the system ends it after a few seconds in
+// any case).
 BOOL WINAPI note_interrupt(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      InterlockedExchange(&interrupt_seen, 1);
-      return TRUE;
+      return InterlockedExchange(&interrupt_seen, 1) == 0;
     case CTRL_CLOSE_EVENT:
-      InterlockedExchange(&interrupt_seen, 1);
+      if (InterlockedExchange(&interrupt_seen, 1) != 0)
+        return FALSE;
       Sleep(INFINITE);
       return TRUE;
     default:
@@ -216,11 +219,38 @@ replace_check check_replaceable(const char* target) {
     return replace_check::absent;
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
     return replace_check::refused;
+  // Opening it for deletion, sharing everything, fails exactly when the
+  // final move would: access denied, or another program holding it open
+  // without delete sharing.
+  HANDLE probe = CreateFileW(wide.text, DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE)
+    return replace_check::refused;
+  CloseHandle(probe);
   return replace_check::replaceable;
 }
 
-int copy_metadata(const char*, std::FILE*, const char*) {
-  return 1;
+// The attributes a replacement keeps; read-only never reaches here (such
+// a file is refused), and the rest describe the data, not the user's wish.
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// MoveFileExW gives the target the moved file's attributes and security,
+// so both are copied onto the fresh file first.
+void copy_metadata(const char* earlier, std::FILE*, const char* fresh_name) {
+  wide_name from, to;
+  if (!wide_path(earlier, from) || !wide_path(fresh_name, to))
+    return;
+  // A security descriptor is at most 64 KiB.
+  static DWORD descriptor[64 * 1024 / sizeof(DWORD)];
+  DWORD needed = 0;
+  if (GetFileSecurityW(from.text, DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor,
+                       &needed))
+    SetFileSecurityW(to.text, DACL_SECURITY_INFORMATION, descriptor);
+  DWORD attributes = GetFileAttributesW(from.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept_attributes) != 0)
+    SetFileAttributesW(to.text, attributes & kept_attributes);
 }
 
 int replace_file(const char* fresh_name, const char* target) {
@@ -260,6 +290,10 @@ void ignore_broken_pipe() {
 
 void watch_interrupts() {
   SetConsoleCtrlHandler(note_interrupt, TRUE);
+}
+
+void stop_watching_interrupts() {
+  SetConsoleCtrlHandler(note_interrupt, FALSE);
 }
 
 int interrupted() {

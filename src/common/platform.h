@@ -61,15 +61,19 @@ enum class replace_check {
   absent,       // nothing: the new file simply takes the name
   replaceable,  // a regular file the user may overwrite
   in_place,     // no regular file (a device, a FIFO): written in place
-  refused,      // a folder, or a file the user may not overwrite
+  refused,      // a folder, a file the user may not overwrite, or on
+                // Windows one another program holds without delete sharing
 };
 
-// Tells what stands at `target` and whether the user may replace it.
+// Tells what stands at `target` and whether the user may replace it now.
 replace_check check_replaceable(const char* target);
 
 // Gives the new file `fresh` (open, named `fresh_name`) the earlier file
-// `earlier`'s permission bits.  Returns 1, or 0 on failure.
-int copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name);
+// `earlier`'s metadata, as far as the user may set it: on POSIX its group
+// and then its permission bits (setuid, setgid and sticky dropped), on
+// Windows its attributes and its security descriptor.  Failures are
+// ignored: the content is what matters.
+void copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name);
 
 // Puts the complete, closed file `fresh_name` in place of `target` in one
 // step.  Returns 1, or 0 on failure, leaving both files as they were.
@@ -120,8 +124,15 @@ void ignore_broken_pipe();
 
 // From now on an interrupt (Ctrl-C, and on POSIX SIGTERM and SIGHUP; on
 // Windows Ctrl-Break and closing the console) only raises a flag, so the
-// run can remove what it began before it ends.
+// run can remove what it began before it ends; a call that waits for it
+// (a FIFO, a pipe, a terminal) fails at once.  A second interrupt ends the
+// process at once by its default action.
 void watch_interrupts();
+
+// Gives the interrupts back their earlier actions (the default, or
+// ignored when the caller ignored them): an interrupt then ends the
+// process at once.  For the waits where the run has nothing to remove.
+void stop_watching_interrupts();
 
 // Returns 1 once an interrupt has arrived after watch_interrupts.
 int interrupted();

@@ -13,17 +13,18 @@ std::FILE* begin_replacement(const char* path, replacement& job) {
     return nullptr;
   if (check == replace_check::in_place)
     return open_for_writing_in_place(job.target);
-  std::FILE* file = create_first_free(job.fresh, sizeof job.fresh, job.target,
-                                      std::strlen(job.target), ".tmp", file_access::usual);
+  // A fresh file that takes an earlier one's place is private until it
+  // has that file's group and permission bits.
+  const bool earlier = check == replace_check::replaceable;
+  std::FILE* file =
+      create_first_free(job.fresh, sizeof job.fresh, job.target, std::strlen(job.target), ".tmp",
+                        earlier ? file_access::owner_only : file_access::usual);
   if (file == nullptr) {
     job.fresh[0] = '\0';
     return nullptr;
   }
-  if (check == replace_check::replaceable && !copy_metadata(job.target, file, job.fresh)) {
-    std::fclose(file);
-    abandon_replacement(job);
-    return nullptr;
-  }
+  if (earlier)
+    copy_metadata(job.target, file, job.fresh);
   return file;
 }
 

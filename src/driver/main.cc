@@ -100,6 +100,9 @@ int run(int argc, char** argv) {
 // made for this run alone and would otherwise close before its last line
 // could be read.
 int end_run(int status) {
+  // The run is over: an interrupt now simply ends the process, and
+  // closing the window never waits for a run that is not there.
+  stop_watching_interrupts();
   if (console_window_is_ours()) {
     std::fputs("Press Enter to close this window.\n", stdout);
     std::fflush(stdout);
