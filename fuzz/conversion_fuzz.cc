@@ -1,7 +1,8 @@
-// Fuzz target: both stages on arbitrary container bytes.  Where the
-// unpacking stage succeeds, the work file and the glossary source are
-// compared with the plain model applied to the payload as zlib's own gzip
-// reader decodes it.
+// Fuzz target: a whole conversion on arbitrary container bytes, from the
+// name to the exit status.  Its oracle is zlib's own gzip reader, run here
+// on the payload, and the plain model applied to what it decodes: the
+// status, both consoles, the glossary source and what is left on disk
+// must be what they say.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -12,10 +13,9 @@
 #include <string>
 
 #include "common/platform.h"
+#include "driver/conversion.h"
 #include "fuzz_support.h"
-#include "input/container.h"
 #include "output/glossary_format.h"
-#include "output/glossary_writer.h"
 
 namespace {
 
@@ -29,22 +29,41 @@ const std::string& temp_dir() {
   return dir;
 }
 
+// What zlib's gzip reader makes of a payload.
+struct decoded_payload {
+  bool damaged = false;    // the reader reports an error
+  bool cut_short = false;  // it ran out of input inside the stream
+  std::string records;
+};
+
 // Decodes the payload of the container `data` (from the offset its byte 5
-// names) with zlib's gzip reader, here in the harness.  Returns false when
-// the reader reports damage.
-bool decode_payload(const std::uint8_t* data, std::size_t size, std::string& records) {
+// names) with zlib's gzip reader, here in the harness.
+decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
   std::size_t offset = data[5] < size ? data[5] : size;
   const std::string payload = scratch_dir() + "/payload.gz";
   write_whole_file(payload, data + offset, size - offset);
   gzFile file = gzopen(payload.c_str(), "rb");
   FUZZ_CHECK(file != nullptr, "open the payload");
+  decoded_payload decoded;
   char chunk[4096];
   int count;
   while ((count = gzread(file, chunk, sizeof chunk)) > 0)
-    records.append(chunk, static_cast<std::size_t>(count));
-  gzclose(file);
+    decoded.records.append(chunk, static_cast<std::size_t>(count));
+  decoded.damaged = count < 0;
+  decoded.cut_short = gzclose(file) == Z_BUF_ERROR;
   remove_file(payload.c_str());
-  return count == 0;
+  return decoded;
+}
+
+// The standard error lines of a conversion of `name` that warns, if at all,
+// of a payload cut short and of a source without a term.
+std::string expected_warnings(const std::string& name, bool cut_short, long count) {
+  std::string lines;
+  if (cut_short)
+    lines += "dareve: warning: " + name + ": payload cut short, terms may be missing\n";
+  if (count == 0)
+    lines += "dareve: warning: " + name + ": no term written\n";
+  return lines;
 }
 
 }  // namespace
@@ -57,29 +76,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = scratch_dir() + "/in.qdx";
+  const std::string work = scratch_dir() + "/in.dat";
   const std::string output = scratch_dir() + "/in.gls";
   write_whole_file(input, data, size);
   FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
-  static char work[path_capacity];
-  std::strcpy(work, (scratch_dir() + "/in.dat").c_str());
   take_console();
 
-  int unpacked = unpack_container(input.c_str(), work, sizeof work);
+  capture_errors();
+  int status = convert_glossary(input.c_str());
+  std::string errors = take_errors();
   std::string kept = read_whole_file(input);
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),
              "the input is never changed");
-  FUZZ_CHECK(unpacked || size >= 6 || !path_exists(work), "short input makes no work file");
   FUZZ_CHECK(dir_is_empty(temp_dir()), "the temporary payload file is removed on every path");
-  if (unpacked) {
-    std::string records;
-    FUZZ_CHECK(decode_payload(data, size, records), "zlib's reader accepts what the stage did");
-    FUZZ_CHECK(read_whole_file(work) == records, "the work file holds the decoded payload");
+  FUZZ_CHECK(!path_exists(work), "the work file is removed on every path");
+
+  if (size < 6) {
+    FUZZ_CHECK(status == exit_failure, "a short input fails");
+    FUZZ_CHECK(take_console() == "error uncompressing QDX.\n", "the short input's message");
+    FUZZ_CHECK(errors == "dareve: " + input + ": too short to be a compiled glossary\n",
+               "the short input's cause");
+    FUZZ_CHECK(!path_exists(output), "a failed run writes no glossary source");
+  } else {
+    decoded_payload decoded = decode_payload(data, size);
     char offset_line[32];
     std::snprintf(offset_line, sizeof offset_line, "zlib header@0x%X\n", data[5]);
-    FUZZ_CHECK(take_console() == offset_line, "the console shows the payload offset");
-    FUZZ_CHECK(write_glossary_source(work) == 1, "the writing stage succeeds");
-    FUZZ_CHECK(!path_exists(work), "the work file is removed");
-    check_against_model(output, records);
+    std::string console = take_console();
+    FUZZ_CHECK(console.compare(0, std::strlen(offset_line), offset_line) == 0,
+               "the console shows the payload offset");
+    if (decoded.damaged) {
+      FUZZ_CHECK(status == exit_failure, "a damaged payload fails");
+      FUZZ_CHECK(console == std::string(offset_line) + "error uncompressing QDX.\n",
+                 "the damaged payload's message");
+      FUZZ_CHECK(errors == "dareve: " + input + ": damaged compressed data\n",
+                 "the damaged payload's cause");
+      FUZZ_CHECK(!path_exists(output), "a failed run writes no glossary source");
+    } else {
+      long count = check_against_model(output, decoded.records,
+                                       console.substr(std::strlen(offset_line)));
+      FUZZ_CHECK(errors == expected_warnings(input, decoded.cut_short, count),
+                 "the warnings are the damage zlib reports and the terms the model finds");
+      int expected = decoded.cut_short || count == 0 ? exit_warning : exit_success;
+      FUZZ_CHECK(status == expected, "the exit status follows the warnings");
+    }
   }
   empty_dir(temp_dir());
   empty_dir(scratch_dir());

@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,33 @@ std::string take_console() {
   return console;
 }
 
+namespace {
+
+int saved_stderr = -1;
+
+std::string errors_path() {
+  return scratch_dir() + "/console/stderr";
+}
+
+}  // namespace
+
+void capture_errors() {
+  console_path();  // makes the console folder
+  std::fflush(stderr);
+  saved_stderr = dup(2);
+  int fd = open(errors_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FUZZ_CHECK(saved_stderr >= 0 && fd >= 0 && dup2(fd, 2) == 2, "standard error to a file");
+  close(fd);
+}
+
+std::string take_errors() {
+  std::fflush(stderr);
+  FUZZ_CHECK(dup2(saved_stderr, 2) == 2, "standard error back");
+  close(saved_stderr);
+  saved_stderr = -1;
+  return read_whole_file(errors_path());
+}
+
 std::string read_whole_file(const std::string& path) {
   std::string out;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -137,10 +165,12 @@ bool dir_is_empty(const std::string& dir) {
 }
 
 
-void check_against_model(const std::string& output, const std::string& records) {
+long check_against_model(const std::string& output, const std::string& records,
+                         const std::string& console) {
   const model_output model = model_writing_stage(records);
   FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
              "the glossary source is the model's, byte for byte");
-  FUZZ_CHECK(take_console() == model_console(output, model.count),
+  FUZZ_CHECK(console == model_console(output, model.count),
              "the console shows the model's count and dots");
+  return model.count;
 }

@@ -21,10 +21,18 @@ void capture_console();
 // capture_console) and starts afresh.
 std::string take_console();
 
+// Sends standard error to a file in the scratch folder until take_errors.
+void capture_errors();
+
+// Gives standard error back and returns what was written to it since
+// capture_errors.
+std::string take_errors();
+
 // Checks that the glossary source at `output`, for answers T, A and D,
-// and the console since the last take_console are what the plain model
-// makes of the record stream `records`.
-void check_against_model(const std::string& output, const std::string& records);
+// and the writing stage's `console` are what the plain model makes of the
+// record stream `records`.  Returns the model's term count.
+long check_against_model(const std::string& output, const std::string& records,
+                         const std::string& console);
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);

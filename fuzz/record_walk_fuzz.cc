@@ -21,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
   take_console();
 
-  FUZZ_CHECK(write_glossary_source(work.c_str()) == 1, "the stage succeeds on any stream");
+  long long count = -1;
+  FUZZ_CHECK(write_glossary_source(work.c_str(), output.c_str(), &count) == 1,
+             "the stage succeeds on any stream");
   FUZZ_CHECK(!path_exists(work), "the work file is removed");
-  check_against_model(output, std::string(reinterpret_cast<const char*>(data), size));
+  long model_count =
+      check_against_model(output, std::string(reinterpret_cast<const char*>(data), size),
+                          take_console());
+  FUZZ_CHECK(count == model_count, "the stage counts the model's terms");
   remove_file(output.c_str());
   return 0;
 }

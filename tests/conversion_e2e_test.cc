@@ -108,11 +108,13 @@ TEST_F(ConversionTest, EmptyRecordStream) {
   EXPECT_EQ(std::string(prompts) + "zlib header@0x40\ngls filename:dict.gls\nwriting GLS0 terms "
                                    "written to file!\n",
             result.out);
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err);
+  EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ(default_header(), read_file(path("dict.gls")));
   EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
 }
 
-TEST_F(ConversionTest, OutputOnAFullDiskFailsAndKeepsTheWorkFile) {
+TEST_F(ConversionTest, OutputOnAFullDiskFailsAndRemovesTheWorkFile) {
   if (access("/dev/full", W_OK) != 0)
     GTEST_SKIP() << "/dev/full is not available";
   std::string blocks;
@@ -129,10 +131,10 @@ TEST_F(ConversionTest, OutputOnAFullDiskFailsAndKeepsTheWorkFile) {
   EXPECT_EQ(std::string::npos,
             result.out.substr(console.size(), result.out.size() - console.size() - message.size())
                 .find_first_not_of('.'));
+  expect_cause_line(result.err, "dict.gls", "No space left on device");
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(input, read_file(path("dict.qdx")));
-  EXPECT_TRUE(file_exists(path("dict.dat")));
-  EXPECT_EQ(letter_terms(5000, &blocks), read_file(path("dict.dat")));
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
 }
 
 }  // namespace

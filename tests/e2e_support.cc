@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -35,6 +36,19 @@ std::string success_console(unsigned offset, const std::string& output_name, int
   return std::string(prompts) + offset_line + "gls filename:" + output_name +
          "\nwriting GLS" + std::string(dots, '.') + std::to_string(count) +
          " terms written to file!\n";
+}
+
+void expect_cause_line(const std::string& err, const std::string& name, const std::string& cause,
+                       bool own_phrase) {
+  std::string head = "dareve: " + name + ": ";
+  if (!testing_windows_program() || own_phrase) {
+    EXPECT_EQ(head + cause + "\n", err);
+    return;
+  }
+  EXPECT_EQ(0u, err.rfind(head, 0)) << err;
+  EXPECT_GT(err.size(), head.size() + 1) << err;
+  EXPECT_TRUE(ends_with(err, "\n")) << err;
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
 }
 
 namespace {

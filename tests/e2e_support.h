@@ -34,6 +34,13 @@ std::string tiny_terms(int count);
 std::string success_console(unsigned offset, const std::string& output_name, int dots,
                             long count);
 
+// Checks that `err` is the one cause line "dareve: NAME: CAUSE" of a
+// failure.  `cause` is compared where it is our own phrase or the
+// program is a POSIX one; a Windows program describes the system's errors
+// in its own words.
+void expect_cause_line(const std::string& err, const std::string& name, const std::string& cause,
+                       bool own_phrase = false);
+
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override;

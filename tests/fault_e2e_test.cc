@@ -54,13 +54,13 @@ TEST_F(FaultTest, TemporaryPayloadFileOverTheFileSizeLimit) {
 TEST_F(FaultTest, WorkFileOverTheFileSizeLimit) {
   // Compresses to a few hundred bytes, decompresses to 100000.
   expect_failure_under_limit(container(gzip(tiny_terms(20000))), 20000, failed_unpacking);
-  EXPECT_EQ(20000, static_cast<long long>(read_file(path("dict.dat")).size()));
+  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
 }
 
-TEST_F(FaultTest, OutputOverTheFileSizeLimitKeepsTheWorkFile) {
+TEST_F(FaultTest, OutputOverTheFileSizeLimitRemovesTheWorkFile) {
   std::string records = tiny_terms(10000);  // 50000 bytes, output 70305
   expect_failure_under_limit(container(gzip(records)), 60000, failed_writing);
-  EXPECT_EQ(records, read_file(path("dict.dat")));
+  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
 }
 
 TEST_F(FaultTest, TemporaryDirectoryOnAFullFilesystem) {
@@ -94,15 +94,25 @@ TEST_F(FaultTest, RunReadsNoMoreThanItsThreeAnswers) {
   EXPECT_EQ(success_console(0x40, "dict.gls", 0, 1), result.out);
 }
 
-TEST_F(FaultTest, EveryCutOfAPayloadEndsCleanly) {
+TEST_F(FaultTest, EveryCutOfAPayloadIsWarnedOf) {
   std::string member = gzip(term("apple", "a fruit") + term("Bread", "baked dough"));
+  const std::string cut = "dareve: warning: dict.qdx: payload cut short, terms may be missing\n";
+  const std::string none = "dareve: warning: dict.qdx: no term written\n";
   for (std::size_t kept = 0; kept <= member.size(); ++kept) {
     std::string input = container(member.substr(0, kept));
     run_result result = convert("dict.qdx", input);
-    EXPECT_EQ(0, result.exit_status) << kept;
+    // Fewer than two bytes carry no gzip signature: they are taken as
+    // they are stored, a record stream without a term.  The second
+    // warning must agree with the glossary source written.
+    bool cut_short = kept >= 2 && kept < member.size();
+    bool no_term = read_file(path("dict.gls")) == default_header();
+    EXPECT_EQ(kept < 2, no_term && !cut_short) << kept;
+    std::string expected = (cut_short ? cut : "") + (no_term ? none : "");
+    EXPECT_EQ(expected, result.err) << kept;
+    EXPECT_EQ(expected.empty() ? 0 : 2, result.exit_status) << kept;
     EXPECT_EQ(0, result.signal) << kept;
-    EXPECT_EQ("", result.err) << kept;
     EXPECT_EQ(input, read_file(path("dict.qdx")));
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << kept;
   }
 }
 
@@ -113,10 +123,21 @@ TEST_F(FaultTest, EveryFlippedByteOfAPayloadEndsCleanly) {
     damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
     std::string input = container(damaged);
     run_result result = convert("dict.qdx", input);
-    EXPECT_TRUE(result.exit_status == 0 || ends_with(result.out, failed_unpacking))
-        << at << ": " << result.out;
+    // A flipped byte is caught as damage; or (in the header's time stamp,
+    // extra flags or system byte) changes nothing that is read; or (in the
+    // signature) makes the payload one taken as stored, without a term.
+    if (result.exit_status == 0) {
+      EXPECT_EQ("", result.err) << at;
+    } else if (at < 2) {
+      EXPECT_EQ(2, result.exit_status) << at;
+      EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err) << at;
+    } else {
+      EXPECT_EQ(1, result.exit_status) << at;
+      EXPECT_TRUE(ends_with(result.out, failed_unpacking)) << at << ": " << result.out;
+      EXPECT_EQ("dareve: dict.qdx: damaged compressed data\n", result.err) << at;
+      EXPECT_FALSE(file_exists(path("dict.dat"))) << at;
+    }
     EXPECT_EQ(0, result.signal) << at;
-    EXPECT_EQ("", result.err) << at;
     EXPECT_EQ(input, read_file(path("dict.qdx")));
   }
 }

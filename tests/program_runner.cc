@@ -295,8 +295,10 @@ run_result finish(running_program& program) {
     result.signal = WTERMSIG(status);
   result.out = read_file(program.out_path);
   result.err = read_file(program.err_path);
-  if (testing_windows_program())
+  if (testing_windows_program()) {
     result.out = without_carriage_returns_before_line_feeds(result.out);
+    result.err = without_carriage_returns_before_line_feeds(result.err);
+  }
   return result;
 }
 

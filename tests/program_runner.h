@@ -31,7 +31,7 @@ struct run_result {
   int signal = 0;        // the signal that ended it, if any
   std::string out;       // standard output, with CR LF made LF where the
                          // program is a Windows console program
-  std::string err;
+  std::string err;       // standard error, likewise
 };
 
 // Runs the converter under test (through its emulator, if it has one) in

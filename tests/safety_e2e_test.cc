@@ -55,8 +55,7 @@ TEST_F(SafetyTest, FailedWriteKeepsTheEarlierSource) {
   EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(earlier_source, read_file(path("dict.gls")));
-  EXPECT_EQ(records, read_file(path("dict.dat")));
-  expect_only({"dict.dat", "dict.gls", "dict.qdx"});
+  expect_only({"dict.gls", "dict.qdx"});
 }
 
 TEST_F(SafetyTest, FullDiskDuringTheWriteKeepsTheEarlierSource) {
@@ -73,15 +72,14 @@ TEST_F(SafetyTest, FullDiskDuringTheWriteKeepsTheEarlierSource) {
   run_result result = run({"small/dict.qdx"});
   std::string kept_source = read_file(folder + "/dict.gls");
   std::string kept_input = read_file(folder + "/dict.qdx");
-  std::string work = read_file(folder + "/dict.dat");
   strings left = list_dir(folder);
   umount(folder.c_str());
   EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
+  expect_cause_line(result.err, "small/dict.gls", "No space left on device");
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(earlier_source, kept_source);
   EXPECT_EQ(input, kept_input);
-  EXPECT_EQ(records, work);
-  EXPECT_EQ(strings({"dict.dat", "dict.gls", "dict.qdx"}), left);
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), left);
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
 

@@ -61,36 +61,50 @@ TEST_F(ConversionTest, PayloadFormsThatConvert) {
   }
 }
 
-TEST_F(ConversionTest, PayloadOffsetPastTheEndGivesAnEmptyGlossary) {
-  run_result result = convert("dict.qdx", bare_container(0xC8, 100));
-  EXPECT_EQ(success_console(0xC8, "dict.gls", 0, 0), result.out);
-  EXPECT_EQ(0, result.exit_status);
-  EXPECT_EQ(default_header(), read_file(path("dict.gls")));
-}
-
-TEST_F(ConversionTest, CutPayloadKeepsWhatWasDecoded) {
+TEST_F(ConversionTest, DamagedGlossariesAreWrittenAndWarnedOf) {
   // Stored blocks make the cut points predictable: the data sits in the
   // member as it is, after a 10-byte header and a 5-byte block header.
   gzip_options stored;
   stored.level = 0;
   std::string data = two_terms();
   std::string member = gzip(data, stored);
+  const std::string cut = "payload cut short, terms may be missing";
+  const std::string none = "no term written";
   struct {
     const char* what;
-    std::size_t kept;
+    std::string input;
+    unsigned offset;
     std::string blocks;
     long count;
+    strings warnings;  // in order
   } cases[] = {
-      {"inside the header", 5, "", 0},
-      {"inside the data, after the first term", 15 + term("apple", "a fruit").size(),
-       term_block("apple", "a fruit"), 1},
-      {"inside the trailer", member.size() - 4, two_term_blocks(), 2},
+      {"cut two bytes into the header", container(member.substr(0, 2)), 0x40, "", 0,
+       {cut, none}},
+      {"cut inside the header", container(member.substr(0, 5)), 0x40, "", 0, {cut, none}},
+      {"cut inside the data, after the first term",
+       container(member.substr(0, 15 + term("apple", "a fruit").size())), 0x40,
+       term_block("apple", "a fruit"), 1, {cut}},
+      {"cut inside the trailer", container(member.substr(0, member.size() - 4)), 0x40,
+       two_term_blocks(), 2, {cut}},
+      {"payload offset past the end", bare_container(0xC8, 100), 0xC8, "", 0, {none}},
+      {"six bytes: an empty payload", bare_container(6, 6), 6, "", 0, {none}},
+      {"no term record", container(gzip(fixture::record(2, "other"))), 0x40, "", 0, {none}},
+      {"no term the filter keeps", container(gzip(term("2nd", "a digit first"))), 0x40, "", 0,
+       {none}},
+      {"complete", container(member), 0x40, two_term_blocks(), 2, {}},
+      {"bytes after a complete member", container(member + "not gzip"), 0x40,
+       two_term_blocks(), 2, {}},
   };
   for (const auto& c : cases) {
-    run_result result = convert("dict.qdx", container(member.substr(0, c.kept)));
-    EXPECT_EQ(success_console(0x40, "dict.gls", 0, c.count), result.out) << c.what;
-    EXPECT_EQ(0, result.exit_status) << c.what;
+    run_result result = convert("dict.qdx", c.input);
+    std::string errors;
+    for (const std::string& warning : c.warnings)
+      errors += "dareve: warning: dict.qdx: " + warning + "\n";
+    EXPECT_EQ(success_console(c.offset, "dict.gls", 0, c.count), result.out) << c.what;
+    EXPECT_EQ(errors, result.err) << c.what;
+    EXPECT_EQ(c.warnings.empty() ? 0 : 2, result.exit_status) << c.what;
     EXPECT_EQ(default_header() + c.blocks, read_file(path("dict.gls"))) << c.what;
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
   }
 }
 
@@ -140,12 +154,6 @@ TEST_F(ConversionTest, InputsWithoutAPayloadOffsetFail) {
   EXPECT_EQ("QDX\x01\x40", read_file(path("five.qdx")));
   EXPECT_EQ(strings({"empty.qdx", "five.qdx", "folder.qdx"}), list_dir(dir()));
   EXPECT_EQ(strings{}, temporary_payload_files());
-}
-
-TEST_F(ConversionTest, SixByteInputHasAnEmptyPayload) {
-  run_result result = convert("dict.qdx", bare_container(6, 6));
-  EXPECT_EQ(success_console(6, "dict.gls", 0, 0), result.out);
-  EXPECT_EQ(0, result.exit_status);
 }
 
 TEST_F(ConversionTest, MissingTemporaryDirectoryFailsTheFirstStage) {

@@ -39,14 +39,18 @@ long stem_length(const char* path, const char* separators) {
   return static_cast<long>(start) + dot;
 }
 
-int is_valid_input_name(const char* path, const char* separators, std::size_t capacity) {
+const char* input_name_problem(const char* path, const char* separators, std::size_t capacity) {
+  if (path[0] == '\0')
+    return "empty name";
   long stem = stem_length(path, separators);
   if (stem < 0)
-    return 0;
+    return "no '.' in the name";
   const char* suffix = path + stem;
   if (equal_ignoring_case(suffix, ".dat") || equal_ignoring_case(suffix, ".gls"))
-    return 0;
-  return static_cast<std::size_t>(stem) + longest_suffix < capacity;
+    return "a name ending in .dat or .gls would be overwritten";
+  if (static_cast<std::size_t>(stem) + longest_suffix >= capacity)
+    return "name too long";
+  return nullptr;
 }
 
 int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,

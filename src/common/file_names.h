@@ -16,11 +16,12 @@ std::size_t last_component_start(const char* path, const char* separators);
 // holds no '.'.
 long stem_length(const char* path, const char* separators);
 
-// Returns 1 when `path` can name an input: it is not empty, its last
+// Returns nullptr when `path` can name an input: it is not empty, its last
 // component holds a '.', the part from that '.' on is not ".dat" or ".gls"
 // in any letter case (the input would be overwritten), and every name
-// built from it fits in `capacity` bytes.  Returns 0 otherwise.
-int is_valid_input_name(const char* path, const char* separators, std::size_t capacity);
+// built from it fits in `capacity` bytes.  Otherwise returns why not, as
+// a phrase for the user.
+const char* input_name_problem(const char* path, const char* separators, std::size_t capacity);
 
 // Writes the first `head_length` bytes of `head` and then `ending` into
 // `out` for number 0, or "." + `number` + `ending` after the head for any

@@ -63,27 +63,32 @@ TEST(FileNames, NamesWithoutStemOrRoomAreRefused) {
 }
 
 TEST(FileNames, InputNameRules) {
+  const std::string fine = "";
+  const std::string no_dot = "no '.' in the name";
+  const std::string kept = "a name ending in .dat or .gls would be overwritten";
   struct {
     const char* path;
     const char* separators;
-    int valid;
+    std::string problem;
   } cases[] = {
-      {"dict.qdx", posix, 1},        {".qdx", posix, 1},
-      {"dict.1.dat", posix, 1},      {"dict.dat.qdx", posix, 1},
-      {"", posix, 0},                {"dict", posix, 0},
-      {"dir.x/dict", posix, 0},      {"dict.dat", posix, 0},
-      {"dict.DAT", posix, 0},        {"dict.Gls", posix, 0},
-      {".gls", posix, 0},            {"x/y.gls", posix, 0},
-      {"C:\\a.dat", windows, 0},     {"C:\\a.qdx\\b", windows, 0},
+      {"dict.qdx", posix, fine},     {".qdx", posix, fine},
+      {"dict.1.dat", posix, fine},   {"dict.dat.qdx", posix, fine},
+      {"", posix, "empty name"},     {"dict", posix, no_dot},
+      {"dir.x/dict", posix, no_dot}, {"dict.dat", posix, kept},
+      {"dict.DAT", posix, kept},     {"dict.Gls", posix, kept},
+      {".gls", posix, kept},         {"x/y.gls", posix, kept},
+      {"C:\\a.dat", windows, kept}, {"C:\\a.qdx\\b", windows, no_dot},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.valid, is_valid_input_name(c.path, c.separators, 4096)) << c.path;
+  for (const auto& c : cases) {
+    const char* problem = input_name_problem(c.path, c.separators, 4096);
+    EXPECT_EQ(c.problem, problem ? problem : "") << c.path;
+  }
 }
 
 TEST(FileNames, InputNameMustLeaveRoomForEveryBuiltName) {
   // "ab.qdx" with the longest work name "ab.9999.dat" needs 12 bytes.
-  EXPECT_EQ(1, is_valid_input_name("ab.qdx", posix, 12));
-  EXPECT_EQ(0, is_valid_input_name("ab.qdx", posix, 11));
+  EXPECT_EQ(nullptr, input_name_problem("ab.qdx", posix, 12));
+  EXPECT_STREQ("name too long", input_name_problem("ab.qdx", posix, 11));
 }
 
 }  // namespace

@@ -9,12 +9,14 @@ std::FILE* create_first_free(char* name, std::size_t size, const char* head,
                              std::size_t head_length, const char* ending, file_access access) {
   for (unsigned number = 0; number <= max_name_number; ++number) {
     if (!make_numbered_name(name, size, head, head_length, number, ending))
-      return nullptr;
+      break;
     int name_taken = 0;
     std::FILE* file = create_new_file(name, access, &name_taken);
     if (file != nullptr || !name_taken)
       return file;
   }
+  if (size > 0)
+    name[0] = '\0';
   return nullptr;
 }
 

@@ -12,8 +12,10 @@
 // head + ".9999" + `ending` that no file bears, where head is the first
 // `head_length` bytes of `head` (which must not lie in `name`), with the
 // given `access`.  Stores the name in `name` (`size` bytes) and returns
-// the file open for binary writing; nullptr when every name is taken, a
-// name does not fit, or the creation fails for another reason.
+// the file open for binary writing.  Returns nullptr when every name is
+// taken or a name does not fit, with `name` empty, or when the creation
+// fails for another reason, with `name` holding the name tried and the
+// system's error set.
 std::FILE* create_first_free(char* name, std::size_t size, const char* head,
                              std::size_t head_length, const char* ending, file_access access);
 

@@ -81,24 +81,30 @@ int remove_file(const char* path) {
 }
 
 int resolve_links(const char* path, char* target, std::size_t size) {
-  if (!join_text(target, size, path, std::strlen(path), ""))
+  if (!join_text(target, size, path, std::strlen(path), "")) {
+    errno = ENAMETOOLONG;
     return 0;
+  }
   for (int hop = 0; hop < max_link_hops; ++hop) {
     struct stat info;
     if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
       return 1;
     char link[path_capacity];
     ssize_t length = readlink(target, link, sizeof link - 1);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link - 1)
+    if (length < 0)
       return 0;
     link[length] = '\0';
     // A relative link is relative to the folder that holds it.
     std::size_t folder = link[0] == '/' ? 0 : std::strlen(target);
     while (folder > 0 && target[folder - 1] != '/')
       --folder;
-    if (!join_text(target, size, target, folder, link))
+    if (static_cast<std::size_t>(length) >= sizeof link - 1 ||
+        !join_text(target, size, target, folder, link)) {
+      errno = ENAMETOOLONG;
       return 0;
+    }
   }
+  errno = ELOOP;
   return 0;
 }
 
@@ -106,8 +112,10 @@ replace_check check_replaceable(const char* target) {
   struct stat existing;
   if (stat(target, &existing) != 0)
     return replace_check::absent;
-  if (S_ISDIR(existing.st_mode))
+  if (S_ISDIR(existing.st_mode)) {
+    errno = EISDIR;
     return replace_check::refused;
+  }
   if (!S_ISREG(existing.st_mode))
     return replace_check::in_place;
   // Opening for writing without truncating asks exactly whether the user
@@ -178,8 +186,20 @@ unsigned long processes_on_console() {
   return 0;
 }
 
-void print_name(const char* name) {
-  std::fputs(name, stdout);
+void print_name(std::FILE* stream, const char* name) {
+  std::fputs(name, stream);
+}
+
+int last_system_error() {
+  return errno;
+}
+
+int last_io_error() {
+  return errno;
+}
+
+void describe_system_error(int code, char* out, std::size_t size) {
+  std::snprintf(out, size, "%s", std::strerror(code));
 }
 
 void ignore_broken_pipe() {

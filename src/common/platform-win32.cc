@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -207,18 +209,26 @@ std::FILE* open_for_writing_in_place(const char* path) {
 }
 
 int resolve_links(const char* path, char* target, std::size_t size) {
-  return join_text(target, size, path, std::strlen(path), "");
+  if (join_text(target, size, path, std::strlen(path), ""))
+    return 1;
+  SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  return 0;
 }
 
 replace_check check_replaceable(const char* target) {
   wide_name wide;
-  if (!wide_path(target, wide))
+  if (!wide_path(target, wide)) {
+    SetLastError(ERROR_INVALID_NAME);
     return replace_check::refused;
+  }
   DWORD attributes = GetFileAttributesW(wide.text);
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return replace_check::absent;
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    // What the system itself says when such a file is opened for writing.
+    SetLastError(ERROR_ACCESS_DENIED);
     return replace_check::refused;
+  }
   // Opening it for deletion, sharing everything, fails exactly when the
   // final move would: access denied, or another program holding it open
   // without delete sharing.
@@ -308,18 +318,47 @@ void end_by_interrupt() {
   ExitProcess(0xC000013Au);
 }
 
-void print_name(const char* name) {
-  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+void print_name(std::FILE* stream, const char* name) {
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   wchar_t wide[wide_capacity];
   if (!is_console_handle(console) ||
       MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(wide_capacity)) <= 0) {
-    std::fputs(name, stdout);
+    std::fputs(name, stream);
     return;
   }
   // What stdio holds must reach the console first.
-  std::fflush(stdout);
+  std::fflush(stream);
   DWORD written;
   WriteConsoleW(console, wide, static_cast<DWORD>(std::wcslen(wide)), &written, nullptr);
+}
+
+int last_system_error() {
+  return static_cast<int>(GetLastError());
+}
+
+// The C runtime keeps the system's error of its last failed call in
+// _doserrno; an error of its own (no system call failed) goes as the
+// negated errno.
+int last_io_error() {
+  if (_doserrno != 0)
+    return static_cast<int>(_doserrno);
+  return -errno;
+}
+
+void describe_system_error(int code, char* out, std::size_t size) {
+  if (code < 0) {
+    std::snprintf(out, size, "%s", std::strerror(-code));
+    return;
+  }
+  wchar_t wide[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, static_cast<DWORD>(code), 0, wide, 512, nullptr);
+  // The system's messages end with a line break: not ours to print.
+  while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n'))
+    --length;
+  wide[length] = L'\0';
+  if (length == 0 || !utf8_from_wide(wide, out, size))
+    std::snprintf(out, size, "system error %d", code);
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {

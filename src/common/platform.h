@@ -53,7 +53,8 @@ int remove_file(const char* path);
 // Stores in `target` the file that `path` leads to: on POSIX through its
 // symbolic links (the last link's destination, whether it exists or not),
 // elsewhere `path` itself.  Returns 1, or 0 on a link loop, an unreadable
-// link or a name that does not fit in `size` bytes.
+// link or a name that does not fit in `size` bytes (with the system's
+// error set).
 int resolve_links(const char* path, char* target, std::size_t size);
 
 // What stands at a name that a new file is to replace.
@@ -66,6 +67,7 @@ enum class replace_check {
 };
 
 // Tells what stands at `target` and whether the user may replace it now.
+// When refused, the system's error says why.
 replace_check check_replaceable(const char* target);
 
 // Gives the new file `fresh` (open, named `fresh_name`) the earlier file
@@ -89,7 +91,8 @@ int temp_directory(char* dir, std::size_t size);
 // A number that differs between processes running at the same time.
 unsigned process_number();
 
-// Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure.
+// Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure
+// (a C stream failure: see last_io_error).
 int seek_file(std::FILE* file, std::uint64_t offset);
 
 // --- Console ---
@@ -105,9 +108,25 @@ int is_console(std::FILE* stream);
 // when there is none (always on POSIX).
 unsigned long processes_on_console();
 
-// Writes the name `name` to standard output so that it shows as written:
-// on a Windows console as UTF-16, elsewhere as its bytes.
-void print_name(const char* name);
+// Writes the name (or any text) `name` to `stream`, standard output or
+// standard error, so that it shows as written: on a Windows console as
+// UTF-16, elsewhere as its bytes (UTF-8 on Windows).
+void print_name(std::FILE* stream, const char* name);
+
+// --- Errors ---
+
+// The system's code for the error of the last call of this layer that
+// failed: errno, or on Windows GetLastError.
+int last_system_error();
+
+// The system's code for the error of the last C stream or zlib call that
+// failed (a read, write, seek, flush or close): errno, or on Windows the
+// error the C runtime kept.
+int last_io_error();
+
+// Writes the system's own description of the error `code` into `out`
+// (`size` bytes, UTF-8 on Windows), without a line end.
+void describe_system_error(int code, char* out, std::size_t size);
 
 #ifdef _WIN32
 // Converts the UTF-16 text `wide` to UTF-8 in `out` (`size` bytes).

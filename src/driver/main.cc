@@ -1,63 +1,27 @@
 // dareve: converts a compiled glossary into a glossary source.
 //
 // The run: check the argument, ask for author, title and description,
-// compose the header block, name the work file, unpack the container into
-// it, write the glossary source from it.  The first failure ends the run
-// with one message on standard output and exit status 1.  An interrupt
-// after the questions ends it silently, once the work file the run made
-// is removed (each stage removes its own files on its way out).
+// compose the header block, then convert (see conversion.h).  Exit status
+// 0 when the glossary source was written, 1 when it was not, 2 when it
+// was written from a damaged glossary.
 #include <cstdio>
 
-#include "common/file_names.h"
 #include "common/platform.h"
 #include "driver/answers.h"
 #include "driver/console_window.h"
+#include "driver/conversion.h"
 #include "driver/options.h"
-#include "input/container.h"
 #include "output/glossary_format.h"
-#include "output/glossary_writer.h"
 
 namespace {
-
-constexpr int exit_success = 0;
-constexpr int exit_failure = 1;
-
-// The work file this run made, while it is still on disk; empty otherwise.
-char work_path[path_capacity];
-
-// Reports `message` and returns the failure status.
-int fail(const char* message) {
-  std::fputs(message, stdout);
-  std::fflush(stdout);
-  return exit_failure;
-}
-
-// After an interrupt: removes the work file the run made and ends the
-// process as the interrupt would have.  Does nothing otherwise.
-void stop_if_interrupted() {
-  if (!interrupted())
-    return;
-  if (work_path[0] != '\0')
-    remove_file(work_path);
-  end_by_interrupt();
-}
-
-// Returns 1 when `input_path` may be converted: a valid name whose output
-// name is not the input itself under another name (a link).
-int accept_input_name(const char* input_path) {
-  char name[path_capacity];
-  char output_name[path_capacity];
-  return is_valid_input_name(input_path, path_separators, sizeof name) &&
-         make_work_name(name, sizeof name, input_path, 0, path_separators) &&
-         make_output_name(output_name, sizeof output_name, name, path_separators) &&
-         !same_file(input_path, output_name);
-}
 
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
 // status.
 int run(int argc, char** argv) {
-  if (argc != 2)
-    return fail("usage: dareve.exe filename.qdx\n");
+  if (argc != 2) {
+    std::fputs("usage: dareve.exe filename.qdx\n", stdout);
+    return exit_failure;
+  }
   const char* input_path = argv[1];
   switch (option_of(input_path)) {
     case command_option::help:
@@ -79,27 +43,14 @@ int run(int argc, char** argv) {
   compose_header(title, author, description);
   // Until now an interrupt simply ends the run: nothing was created.
   watch_interrupts();
-
-  if (!accept_input_name(input_path))
-    return fail("invalid filename\n");
-  int unpacked = unpack_container(input_path, work_path, sizeof work_path);
-  stop_if_interrupted();
-  if (!unpacked)
-    return fail("error uncompressing QDX.\n");
-  int written = write_glossary_source(work_path);
-  if (written)
-    work_path[0] = '\0';  // removed by the writing stage
-  stop_if_interrupted();
-  if (!written)
-    return fail("error writing GLS.\n");
-  std::fflush(stdout);
-  return exit_success;
+  return convert_glossary(input_path);
 }
 
 // Returns `status`, after waiting for Enter when the console window was
 // made for this run alone and would otherwise close before its last line
 // could be read.
 int end_run(int status) {
+  std::fflush(stdout);
   // The run is over: an interrupt now simply ends the process, and
   // closing the window never waits for a run that is not there.
   stop_watching_interrupts();

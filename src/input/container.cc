@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/file_names.h"
 #include "common/new_file.h"
@@ -25,13 +26,44 @@ struct gz_closer {
 };
 using gz_handle = std::unique_ptr<gzFile_s, gz_closer>;
 
-// Reads the payload offset from `input`.  Returns it, or -1 when the input
-// is too short or unreadable.
-int read_payload_offset(std::FILE* input) {
-  if (!seek_file(input, payload_offset_position))
+// How a call on the temporary payload file failed.
+enum class temp_call {
+  platform,  // a call of the platform layer
+  io,        // a C stream or zlib call
+};
+
+// Notes that something failed on the temporary payload file, for the
+// reason `cause`, or for the system's last error of the `call` when that
+// is nullptr: the user knows its folder, not its name.
+void note_temp_failure(temp_call call, const char* cause = nullptr) {
+  int code = call == temp_call::io ? last_io_error() : last_system_error();
+  char folder[path_capacity];
+  if (!temp_directory(folder, sizeof folder))
+    folder[0] = '\0';
+  std::size_t length = std::strlen(folder);
+  if (length > 1)
+    folder[length - 1] = '\0';  // the separator that ends it
+  if (cause != nullptr)
+    note_failure(folder, cause);
+  else
+    note_system_error(folder, code);
+}
+
+// Reads the payload offset from `input` (named `input_path`).  Returns it,
+// or -1 when the input is too short or unreadable.
+int read_payload_offset(std::FILE* input, const char* input_path) {
+  if (!seek_file(input, payload_offset_position)) {
+    note_io_failure(input_path);
     return -1;
+  }
   int offset = std::fgetc(input);
-  return offset == EOF ? -1 : offset;
+  if (offset != EOF)
+    return offset;
+  if (std::ferror(input))
+    note_io_failure(input_path);
+  else
+    note_failure(input_path, "too short to be a compiled glossary");
+  return -1;
 }
 
 // Writes the first `count` bytes of `chunk` to `file`.  Returns 1, or 0 on
@@ -40,32 +72,47 @@ int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
   return count == 0 || std::fwrite(chunk.data(), 1, count, file) == count;
 }
 
-// Copies everything from `input`'s current position to its end into
-// `output`.  Returns 1 at the end of the input, 0 on a read or write error
-// or an interrupt.
-int copy_to_end(std::FILE* input, std::FILE* output, copy_chunk& chunk) {
+// Copies everything from `input`'s current position to its end into the
+// temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
+// a read or write error or an interrupt.
+int copy_to_end(std::FILE* input, const char* input_path, std::FILE* temp, copy_chunk& chunk) {
   for (;;) {
     if (interrupted())
       return 0;
     std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
-    if (!write_chunk(output, chunk, count))
+    if (count < chunk.size() && std::ferror(input)) {
+      note_io_failure(input_path);
       return 0;
+    }
+    if (!write_chunk(temp, chunk, count)) {
+      note_temp_failure(temp_call::io);
+      return 0;
+    }
     if (count < chunk.size())
-      return !std::ferror(input);
+      return 1;
   }
 }
 
 // Copies the payload of `input` into the temporary payload file `temp`,
 // printing the payload offset.  Returns 1, or 0 on failure.
-int copy_payload(std::FILE* input, file_handle& temp, copy_chunk& chunk) {
-  int offset = read_payload_offset(input);
+int copy_payload(std::FILE* input, const char* input_path, file_handle& temp,
+                 copy_chunk& chunk) {
+  int offset = read_payload_offset(input, input_path);
   if (offset < 0)
     return 0;
   std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
   std::fflush(stdout);
-  if (!seek_file(input, static_cast<unsigned>(offset)) || !copy_to_end(input, temp.get(), chunk))
+  if (!seek_file(input, static_cast<unsigned>(offset))) {
+    note_io_failure(input_path);
     return 0;
-  return close_file(temp);
+  }
+  if (!copy_to_end(input, input_path, temp.get(), chunk))
+    return 0;
+  if (!close_file(temp)) {
+    note_temp_failure(temp_call::io);
+    return 0;
+  }
+  return 1;
 }
 
 // Opens `path` with zlib's gzip reader.  Returns nullptr on failure.
@@ -79,17 +126,32 @@ gzFile open_gzip_for_reading(const char* path) {
   return file;
 }
 
+// Notes why the gzip reader of the payload of `input_path` failed.
+void note_gzip_failure(gzFile payload, const char* input_path) {
+  int error = Z_OK;
+  gzerror(payload, &error);
+  if (error == Z_ERRNO)
+    note_temp_failure(temp_call::io);
+  else if (error == Z_MEM_ERROR)
+    note_failure(input_path, "out of memory");
+  else
+    note_failure(input_path, "damaged compressed data");
+}
+
 // Decompresses the temporary payload file `temp_name` into a new work
 // file named after `input_path`, whose name is left in `work_path`.
-// Returns 1 at the end of the gzip stream, 0 on failure or an interrupt.
+// Returns 1 at the end of the gzip stream, 0 on failure or an interrupt;
+// *cut_short is 1 when the payload ended inside the gzip stream.
 int decompress_payload(const char* temp_name, const char* input_path, char* work_path,
-                       std::size_t size, copy_chunk& chunk) {
+                       std::size_t size, copy_chunk& chunk, int* cut_short) {
   file_handle work(create_work_file(input_path, work_path, size));
   if (!work)
     return 0;
   gz_handle payload(open_gzip_for_reading(temp_name));
-  if (!payload)
+  if (!payload) {
+    note_temp_failure(temp_call::platform);
     return 0;
+  }
   // Reads of at least twice the reader's buffer inflate straight into the
   // chunk, with no copy through the reader's own output buffer.
   gzbuffer(payload.get(), static_cast<unsigned>(chunk.size() / 2));
@@ -97,16 +159,30 @@ int decompress_payload(const char* temp_name, const char* input_path, char* work
     if (interrupted())
       return 0;
     int count = gzread(payload.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
-    if (count < 0 || !write_chunk(work.get(), chunk, static_cast<std::size_t>(count)))
+    if (count < 0) {
+      note_gzip_failure(payload.get(), input_path);
       return 0;
+    }
+    if (!write_chunk(work.get(), chunk, static_cast<std::size_t>(count))) {
+      note_io_failure(work_path);
+      return 0;
+    }
     if (count == 0)
       break;  // nothing more will come; never spin on an empty read
   }
-  // A cut payload ends with Z_BUF_ERROR: what was decoded is kept.
+  // A payload cut short ends with Z_BUF_ERROR: what was decoded is kept,
+  // and the caller warns.
   int closed = gzclose(payload.release());
-  if (closed != Z_OK && closed != Z_BUF_ERROR)
+  if (closed != Z_OK && closed != Z_BUF_ERROR) {
+    note_temp_failure(temp_call::io);
     return 0;
-  return close_file(work);
+  }
+  *cut_short = closed == Z_BUF_ERROR;
+  if (!close_file(work)) {
+    note_io_failure(work_path);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -118,26 +194,38 @@ std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t
     return nullptr;
   std::FILE* file = create_first_free(work_path, size, input_path,
                                       static_cast<std::size_t>(stem), ".dat", file_access::usual);
-  if (file == nullptr)
+  if (file == nullptr) {
+    if (work_path[0] == '\0')
+      note_failure(input_path, no_free_name);
+    else
+      note_system_failure(work_path);
     work_path[0] = '\0';
+  }
   return file;
 }
 
-int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size) {
+int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size,
+                     int* cut_short) {
   static copy_chunk chunk;
   static char temp_name[path_capacity];
   work_path[0] = '\0';
+  *cut_short = 0;
   file_handle input(open_for_reading(input_path));
-  if (!input)
+  if (!input) {
+    note_system_failure(input_path);
     return 0;
+  }
   file_handle temp(create_temp_file(temp_file_prefix, temp_name, sizeof temp_name));
-  if (!temp)
+  if (!temp) {
+    note_temp_failure(temp_call::platform, temp_name[0] == '\0' ? no_free_name : nullptr);
     return 0;
-  int unpacked = copy_payload(input.get(), temp, chunk);
+  }
+  int unpacked = copy_payload(input.get(), input_path, temp, chunk);
   input.reset();
   temp.reset();
   if (unpacked)
-    unpacked = decompress_payload(temp_name, input_path, work_path, work_path_size, chunk);
+    unpacked =
+        decompress_payload(temp_name, input_path, work_path, work_path_size, chunk, cut_short);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
   remove_file(temp_name);

@@ -15,8 +15,10 @@ std::size_t refill(record_stream& stream) {
   if (stream.read_failed)
     return 0;
   stream.end = std::fread(stream.data.data(), 1, stream.data.size(), stream.file);
-  if (stream.end == 0 && std::ferror(stream.file))
+  if (stream.end == 0 && std::ferror(stream.file)) {
     stream.read_failed = 1;
+    stream.read_error = last_io_error();
+  }
   return stream.end;
 }
 
@@ -73,6 +75,7 @@ void start_record_stream(record_stream& stream, std::FILE* file) {
   stream.next = 0;
   stream.end = 0;
   stream.read_failed = 0;
+  stream.read_error = 0;
   // Our own buffer does the buffering; stdio would only copy twice.
   std::setvbuf(file, nullptr, _IONBF, 0);
 }
@@ -128,10 +131,13 @@ void end_record(record_stream& stream, const record_head& head) {
   stream.buffer_offset = target;
   stream.next = 0;
   stream.end = 0;
-  if (!stream.read_failed && !seek_file(stream.file, target))
+  if (!stream.read_failed && !seek_file(stream.file, target)) {
     stream.read_failed = 1;
+    stream.read_error = last_io_error();
+  }
 }
 
-int stream_failed(const record_stream& stream) {
+int stream_failed(const record_stream& stream, int* error) {
+  *error = stream.read_error;
   return stream.read_failed;
 }

@@ -41,6 +41,7 @@ struct record_stream {
   std::size_t next;             // index of the next byte to hand out
   std::size_t end;              // number of valid bytes in data
   int read_failed;              // a read or seek failed (not the file's end)
+  int read_error;               // the system's error code of that failure
   std::array<unsigned char, record_stream_buffer_size> data;
 };
 
@@ -67,7 +68,7 @@ void read_definition(record_stream& stream, text_buffer& text);
 void end_record(record_stream& stream, const record_head& head);
 
 // Returns 1 when reading stopped on a read or seek error rather than at
-// the end of the file.
-int stream_failed(const record_stream& stream);
+// the end of the file; *error is then the system's code for it.
+int stream_failed(const record_stream& stream, int* error);
 
 #endif  // DAREVE_INPUT_RECORD_STREAM_H_

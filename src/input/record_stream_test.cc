@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ std::string walk(const std::string& bytes) {
     description += " ";
     end_record(stream, head);
   }
-  if (stream_failed(stream))
+  int error = 0;
+  if (stream_failed(stream, &error))
     description += "<failed>";
   return description;
 }
@@ -168,7 +170,8 @@ TEST(RecordStream, WalksPastFourGibibytes) {
   EXPECT_STREQ("q", text.data());
   end_record(stream, head);
   EXPECT_EQ(0, next_record(stream, head));
-  EXPECT_EQ(0, stream_failed(stream));
+  int error = 0;
+  EXPECT_EQ(0, stream_failed(stream, &error));
 }
 
 }  // namespace
@@ -189,7 +192,9 @@ TEST(RecordStream, ReadErrorIsToldApartFromTheEnd) {
   start_record_stream(stream, file.get());
   record_head head;
   EXPECT_EQ(0, next_record(stream, head));
-  EXPECT_EQ(1, stream_failed(stream));
+  int error = 0;
+  EXPECT_EQ(1, stream_failed(stream, &error));
+  EXPECT_EQ(EBADF, error);
   file.reset();
   EXPECT_EQ(1, remove_file(name));
 }

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/file_handle.h"
-#include "common/file_names.h"
 #include "common/platform.h"
 #include "common/replacement.h"
 #include "common/text_buffer.h"
@@ -27,16 +27,19 @@ static_assert(255 + sizeof headword_line_end <= text_buffer_size,
 // it, and the file sees one large write per buffer.
 struct output_sink {
   std::FILE* file;
+  const char* name;  // the glossary source, as the console shows it
   std::size_t used;
   int failed;
   std::array<char, output_buffer_size> data;
 };
 
 // Writes `length` bytes straight to the sink's file.  Returns 1, or 0 on
-// failure (remembered: nothing is written after a failure).
+// failure (noted, and remembered: nothing is written after a failure).
 int write_through(output_sink& sink, const char* bytes, std::size_t length) {
-  if (length > 0 && !sink.failed && std::fwrite(bytes, 1, length, sink.file) != length)
+  if (length > 0 && !sink.failed && std::fwrite(bytes, 1, length, sink.file) != length) {
+    note_io_failure(sink.name);
     sink.failed = 1;
+  }
   return !sink.failed;
 }
 
@@ -92,10 +95,12 @@ int write_term(record_stream& stream, output_sink& sink, text_buffer& text, int*
   return 1;
 }
 
-// Walks the records of `stream` and writes every wanted term, counting
-// them in *count.  Returns 1 at the end of the stream, 0 on a write error,
-// a read error on the work file or an interrupt.
-int write_terms(record_stream& stream, output_sink& sink, long long* count) {
+// Walks the records of `stream`, read from `work_path`, and writes every
+// wanted term, counting them in *count.  Returns 1 at the end of the
+// stream, 0 on a write error, a read error on the work file (noted) or an
+// interrupt.
+int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
+                long long* count) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
   const int show_dots_at_once = is_interactive(stdout);
@@ -121,17 +126,23 @@ int write_terms(record_stream& stream, output_sink& sink, long long* count) {
     }
     end_record(stream, head);
   }
-  return !stream_failed(stream);
+  int error = 0;
+  if (stream_failed(stream, &error)) {
+    note_system_error(work_path, error);
+    return 0;
+  }
+  return 1;
 }
 
 // Writes the header block and the terms of `work_path` to `output` through
 // `sink`, then closes `output`.  Returns 1 when every byte reached the
-// file, 0 otherwise; *count holds the terms written.
-int write_contents(file_handle& output, const char* work_path, output_sink& sink,
-                   record_stream& stream, long long* count) {
+// file, 0 otherwise (noted); *count holds the terms written.
+int write_contents(file_handle& output, const char* output_name, const char* work_path,
+                   output_sink& sink, record_stream& stream, long long* count) {
   // The sink does the buffering; stdio would only copy twice.
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
   sink.file = output.get();
+  sink.name = output_name;
   sink.used = 0;
   sink.failed = 0;
   std::printf("writing GLS");
@@ -139,32 +150,35 @@ int write_contents(file_handle& output, const char* work_path, output_sink& sink
   if (!put(sink, header_text.data(), std::strlen(header_text.data())))
     return 0;
   file_handle work(open_for_reading(work_path));
-  if (!work)
+  if (!work) {
+    note_system_failure(work_path);
     return 0;
+  }
   start_record_stream(stream, work.get());
-  if (!write_terms(stream, sink, count) || !flush_sink(sink))
+  if (!write_terms(stream, work_path, sink, count) || !flush_sink(sink))
     return 0;
-  return close_file(output);
+  if (!close_file(output)) {
+    note_io_failure(output_name);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
 
-int write_glossary_source(const char* work_path) {
+int write_glossary_source(const char* work_path, const char* output_name, long long* count) {
   static output_sink sink;
   static record_stream stream;
-  static char output_name[path_capacity];
   static replacement job;
-  if (!make_output_name(output_name, sizeof output_name, work_path, path_separators))
-    return 0;
+  *count = 0;
   std::fputs("gls filename:", stdout);
-  print_name(output_name);
+  print_name(stdout, output_name);
   std::fputs("\n", stdout);
   std::fflush(stdout);
   file_handle output(begin_replacement(output_name, job));
   if (!output)
     return 0;
-  long long count = 0;
-  int written = write_contents(output, work_path, sink, stream, &count);
+  int written = write_contents(output, output_name, work_path, sink, stream, count);
   output.reset();
   if (!written) {
     // The earlier glossary source, if any, is still whole.
@@ -174,6 +188,6 @@ int write_glossary_source(const char* work_path) {
   if (!commit_replacement(job))
     return 0;
   remove_file(work_path);
-  std::printf("%lld terms written to file!\n", count);
+  std::printf("%lld terms written to file!\n", *count);
   return 1;
 }

@@ -11,16 +11,17 @@
 #endif
 constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
 
-// Writes the glossary source named after `work_path` (its stem + ".gls"):
-// `header_text`, then a term block for every term record whose headword
-// begins with an ASCII letter.  Prints "gls filename:%s\n", "writing GLS",
-// a dot per hundred terms and "%d terms written to file!\n".  The source
-// is written to a new file that replaces an earlier one only once it is
-// complete (see replacement.h).  Returns 1 once the whole stream is
-// written and the work file removed; 0 when the output cannot be created
-// or written, the work file cannot be read, or an interrupt arrived: the
-// new file is then removed, an earlier glossary source is untouched and
-// the work file is kept.
-int write_glossary_source(const char* work_path);
+// Writes the glossary source `output_name` from the work file
+// `work_path`: `header_text`, then a term block for every term record
+// whose headword begins with an ASCII letter.  Prints "gls filename:%s\n",
+// "writing GLS", a dot per hundred terms and "%d terms written to file!\n".
+// The source is written to a new file that replaces an earlier one only
+// once it is complete (see replacement.h).  Returns 1 once the whole
+// stream is written and the work file removed, with *count the terms
+// written; 0 when the output cannot be replaced, created or written, the
+// work file cannot be read (each noted, see failure.h), or an interrupt
+// arrived: the new file is then removed, an earlier glossary source is
+// untouched and the work file is kept.
+int write_glossary_source(const char* work_path, const char* output_name, long long* count);
 
 #endif  // DAREVE_OUTPUT_GLOSSARY_WRITER_H_

@@ -49,7 +49,8 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     std::ofstream earlier(fs::u8path(path("dict.gls")), std::ios::binary);
     earlier << "earlier";
   }
-  EXPECT_EQ(0, write_glossary_source(path("dict.dat").c_str()));
+  long long count = 0;
+  EXPECT_EQ(0, write_glossary_source(path("dict.dat").c_str(), path("dict.gls").c_str(), &count));
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(fs::u8path(folder_)))

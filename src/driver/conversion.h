@@ -1,0 +1,23 @@
+// One glossary's conversion, from its name to its exit status: the
+// naming rules, the two stages, the removal of what a failure leaves, and
+// what the user is told.
+#ifndef DAREVE_DRIVER_CONVERSION_H_
+#define DAREVE_DRIVER_CONVERSION_H_
+
+constexpr int exit_success = 0;  // the glossary source was written
+constexpr int exit_failure = 1;  // it was not
+constexpr int exit_warning = 2;  // it was, from a damaged glossary
+
+// Converts the compiled glossary `input_path` into its glossary source,
+// once `header_text` is composed and interrupts are watched.  A failure
+// prints its fixed message on standard output and, on standard error, a
+// line that says which file and why; the work file the run made is then
+// removed, so only the input and an earlier glossary source remain, as
+// they were.  A payload cut short, or a glossary source without a term,
+// is written and warned of on standard error.  Returns exit_success,
+// exit_failure or exit_warning.  After an interrupt it removes the work
+// file it made and ends the process as the interrupt would have, printing
+// nothing.
+int convert_glossary(const char* input_path);
+
+#endif  // DAREVE_DRIVER_CONVERSION_H_

@@ -1,0 +1,203 @@
+// Every failure says which file and why, on standard error, after the
+// same fixed message as ever on standard output; and leaves nothing of
+// the run behind.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using fixture::bare_container;
+using fixture::container;
+using fixture::gzip;
+using fixture::term;
+
+using strings = std::vector<std::string>;
+
+const std::string earlier_source = "### an earlier glossary source\r\n";
+
+std::string glossary() {
+  return container(gzip(term("cat", "a small feline")));
+}
+
+// Every file and folder below `dir`, relative to it, sorted; folders end
+// with '/'.
+strings tree(const std::string& dir) {
+  strings names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.push_back(fs::relative(entry.path(), dir).string() +
+                    (entry.is_directory() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// `text` without the progress dots that follow "writing GLS": how many
+// show before a failure depends on the buffers.
+std::string without_dots(std::string text) {
+  std::size_t at = text.find("\nwriting GLS");
+  if (at == std::string::npos)
+    return text;
+  at += 12;
+  std::size_t end = text.find_first_not_of('.', at);
+  return text.erase(at, end - at);
+}
+
+class ReportTest : public ConversionTest {
+ public:
+  // For the cases' preparations.
+  using ConversionTest::hand_folders_to_unprivileged_user;
+  using ConversionTest::path;
+};
+
+struct failure_case {
+  const char* what;
+  std::function<bool(ReportTest&)> prepare;  // false: skip, it cannot be made here
+  strings args;
+  std::string console;  // after the prompts, dots left out
+  std::string name;     // the file the cause line names
+  std::string cause;    // as expect_cause_line compares it
+  bool own_phrase;
+  strings left;         // what the folder holds afterwards
+  run_options options = {};
+  bool posix_only = false;
+};
+
+const std::string unpacking = "error uncompressing QDX.\n";
+const std::string writing = "error writing GLS.\n";
+const std::string offset_line = "zlib header@0x40\n";
+const std::string writing_dict = offset_line + "gls filename:dict.gls\n";
+
+TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
+  std::string damaged = gzip(term("cat", "a small feline"));
+  damaged[damaged.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
+  run_options work_limit, output_limit, unprivileged;
+  work_limit.file_size_limit = 20000;  // the work file outgrows it
+  output_limit.file_size_limit = 60000;  // only the glossary source outgrows it
+  unprivileged.unprivileged = true;
+  auto write = [](const std::string& name, const std::string& bytes) {
+    return [name, bytes](ReportTest& test) {
+      write_file(test.path(name), bytes);
+      return true;
+    };
+  };
+  failure_case cases[] = {
+      {"missing input", [](ReportTest&) { return true; }, {"missing.qdx"}, unpacking,
+       "missing.qdx", "No such file or directory", false, {}},
+      {"a folder as input",
+       [](ReportTest& test) { return fs::create_directory(test.path("folder.qdx")); },
+       {"folder.qdx"}, unpacking, "folder.qdx", "Is a directory", false, {"folder.qdx/"}},
+      {"too short", write("short.qdx", "QDX\x01\x40"), {"short.qdx"}, unpacking, "short.qdx",
+       "too short to be a compiled glossary", true, {"short.qdx"}},
+      {"damaged payload", write("dict.qdx", container(damaged)), {"dict.qdx"},
+       offset_line + unpacking, "dict.qdx", "damaged compressed data", true, {"dict.qdx"}},
+      {"full disk while unpacking", write("dict.qdx", container(gzip(tiny_terms(20000)))),
+       {"dict.qdx"}, offset_line + unpacking, "dict.dat", "File too large", false, {"dict.qdx"},
+       work_limit},
+      {"a folder the user may not write",
+       [](ReportTest& test) {
+         fs::create_directory(test.path("ro"));
+         write_file(test.path("ro/dict.qdx"), glossary());
+         fs::permissions(test.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+         return test.hand_folders_to_unprivileged_user();
+       },
+       {"ro/dict.qdx"}, offset_line + unpacking, "ro/dict.dat", "Permission denied", false,
+       {"ro/", "ro/dict.qdx"}, unprivileged, true},
+      {"full disk while writing",
+       [](ReportTest& test) {
+         write_file(test.path("dict.qdx"), container(gzip(tiny_terms(10000))));
+         write_file(test.path("dict.gls"), earlier_source);
+         return true;
+       },
+       {"dict.qdx"}, writing_dict + "writing GLS" + writing, "dict.gls", "File too large", false,
+       {"dict.gls", "dict.qdx"}, output_limit},
+      {"an earlier source that is a folder",
+       [](ReportTest& test) {
+         write_file(test.path("folder.qdx"), glossary());
+         return fs::create_directory(test.path("folder.gls"));
+       },
+       {"folder.qdx"}, offset_line + "gls filename:folder.gls\n" + writing, "folder.gls",
+       "Is a directory", false, {"folder.gls/", "folder.qdx"}},
+      {"an earlier source the user may not write",
+       [](ReportTest& test) {
+         write_file(test.path("dict.qdx"), glossary());
+         write_file(test.path("dict.gls"), earlier_source);
+         fs::permissions(test.path("dict.gls"), fs::perms::owner_read | fs::perms::group_read |
+                                                     fs::perms::others_read);
+         return test.hand_folders_to_unprivileged_user();
+       },
+       {"dict.qdx"}, writing_dict + writing, "dict.gls", "Permission denied", false,
+       {"dict.gls", "dict.qdx"}, unprivileged, true},
+      {"a name without a dot", write("dict", glossary()), {"dict"}, "invalid filename\n", "dict",
+       "no '.' in the name", true, {"dict"}},
+      {"a name the run would write to", write("dict.gls", earlier_source), {"dict.gls"},
+       "invalid filename\n", "dict.gls", "a name ending in .dat or .gls would be overwritten",
+       true, {"dict.gls"}},
+      {"a source that is the input under another name",
+       [](ReportTest& test) {
+         write_file(test.path("dict.qdx"), glossary());
+         return link(test.path("dict.qdx").c_str(), test.path("dict.gls").c_str()) == 0;
+       },
+       {"dict.qdx"}, "invalid filename\n", "dict.gls", "is the input under another name", true,
+       {"dict.gls", "dict.qdx"}, {}, true},
+  };
+  for (auto& c : cases) {
+    if (c.posix_only && testing_windows_program())
+      continue;
+    fs::remove_all(dir());
+    fs::create_directory(dir());
+    if (!c.prepare(*this)) {
+      std::printf("skipped \"%s\": it cannot be made here\n", c.what);
+      continue;
+    }
+    std::map<std::string, std::string> before;
+    for (const std::string& name : tree(dir()))
+      if (name.back() != '/')
+        before[name] = read_file(path(name));
+    run_result result = run(c.args, default_answers, c.options);
+    EXPECT_EQ(std::string(prompts) + c.console, without_dots(result.out)) << c.what;
+    EXPECT_EQ(1, result.exit_status) << c.what;
+    {
+      SCOPED_TRACE(c.what);
+      expect_cause_line(result.err, c.name, c.cause, c.own_phrase);
+    }
+    EXPECT_EQ(c.left, tree(dir())) << c.what;
+    for (const auto& [name, bytes] : before)
+      EXPECT_EQ(bytes, read_file(path(name))) << c.what << ": " << name;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+  }
+}
+
+TEST_F(ReportTest, TemporaryFolderFailuresNameTheFolder) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
+  write_file(path("dict.qdx"), glossary());
+  run_options options;
+  options.tmpdir = tmp_dir() + "/gone";
+  run_result result = run({"dict.qdx"}, default_answers, options);
+  EXPECT_EQ(std::string(prompts) + unpacking, result.out);
+  EXPECT_EQ("dareve: " + tmp_dir() + "/gone: No such file or directory\n", result.err);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+}
+
+TEST_F(ReportTest, UsageAndSuccessSayNothingOnStandardError) {
+  run_result usage = run({});
+  EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);
+  EXPECT_EQ("", usage.err);
+  run_result success = convert("dict.qdx", glossary());
+  EXPECT_EQ(0, success.exit_status);
+  EXPECT_EQ("", success.err);
+}
+
+}  // namespace
