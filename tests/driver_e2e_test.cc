@@ -232,13 +232,15 @@ TEST_F(ConversionTest, HelpAndVersionAnswerAtOnce) {
       continue;
     }
     strings lines = lines_of(result.out);
-    EXPECT_LT(lines.size(), 25u) << result.out;
+    EXPECT_LE(lines.size(), 40u) << result.out;
     for (const std::string& line : lines)
       EXPECT_LE(line.size(), 80u) << line;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(0u, lines[0].rfind("usage: dareve", 0)) << lines[0];
-    for (const char* mention : {"gls Author:", "gls Title:", "gls Description:", ".gls",
-                                "Exit status", "--version", "dareve(1)"})
+    for (const char* mention :
+         {"gls Author:", "gls Title:", "gls Description:", ".gls", "Exit status", "--version",
+          "--author", "--title", "--description", "--source-language", "--target-language",
+          "--output", "--quiet", "dareve(1)"})
       EXPECT_NE(std::string::npos, result.out.find(mention)) << mention;
   }
 }
@@ -248,11 +250,17 @@ TEST_F(ConversionTest, OnlyTheExactOptionWordsAreOptions) {
   EXPECT_EQ(success_console(0x40, "--help.gls", 0, 1), result.out);
   EXPECT_EQ(0, result.exit_status);
   EXPECT_TRUE(file_exists(path("--help.gls")));
+  // Words like options that could never name a glossary are refused at
+  // once; a name without a '.' after "--" is refused as a name.
   for (const char* word : {"-x", "--verbose", "-help", "--HELP"}) {
     run_result other = run({word});
-    EXPECT_EQ(std::string(prompts) + "invalid filename\n", other.out) << word;
+    EXPECT_EQ(std::string("unknown option ") + word + "\n", other.out) << word;
     EXPECT_EQ(1, other.exit_status) << word;
   }
+  run_result after_dashes = run({"--", "--help"});
+  EXPECT_EQ(std::string(prompts) + "invalid filename\n", after_dashes.out);
+  EXPECT_EQ("dareve: --help: no '.' in the name\n", after_dashes.err);
+  EXPECT_EQ(1, after_dashes.exit_status);
 }
 
 }  // namespace

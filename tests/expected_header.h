@@ -6,15 +6,19 @@
 
 #include <string>
 
-// The header block for the three answers, inserted unchanged.
+// The header block for the three answers and the two languages,
+// inserted unchanged.
 inline std::string expected_header(const std::string& title, const std::string& author,
-                                   const std::string& description) {
+                                   const std::string& description,
+                                   const std::string& source_language = "English",
+                                   const std::string& target_language = "English") {
   return "### Glossary title:" + title + "\r\n### Author:" + author +
-         "\r\n### Description:" + description +
+         "\r\n### Description:" + description + "\r\n### Source language:" + source_language +
          "\r\n"
-         "### Source language:English\r\n"
          "### Source alphabet:Default\r\n"
-         "### Target language:English\r\n"
+         "### Target language:" +
+         target_language +
+         "\r\n"
          "### Target alphabet:Default\r\n"
          "### Browsing enabled?No\r\n"
          "### Type of glossary:00000000\r\n"

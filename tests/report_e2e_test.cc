@@ -138,6 +138,17 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        },
        {"dict.qdx"}, writing_dict + writing, "dict.gls", "Permission denied", false,
        {"dict.gls", "dict.qdx"}, unprivileged, true},
+      {"a folder where the fresh source cannot be made",
+       [](ReportTest& test) {
+         write_file(test.path("dict.qdx"), glossary());
+         fs::create_directory(test.path("ro"));
+         fs::permissions(test.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+         return test.hand_folders_to_unprivileged_user();
+       },
+       {"-o", "ro/out.gls", "dict.qdx"}, offset_line + "gls filename:ro/out.gls\n" + writing,
+       "ro/out.gls", "Permission denied", false, {"dict.qdx", "ro/"}, unprivileged, true},
       {"a name without a dot", write("dict", glossary()), {"dict"}, "invalid filename\n", "dict",
        "no '.' in the name", true, {"dict"}},
       {"a name the run would write to", write("dict.gls", earlier_source), {"dict.gls"},

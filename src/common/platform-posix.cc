@@ -147,6 +147,11 @@ int replace_file(const char* fresh_name, const char* target) {
   return rename(fresh_name, target) == 0;
 }
 
+int name_taken(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
+
 int same_file(const char* path_a, const char* path_b) {
   struct stat a, b;
   if (stat(path_a, &a) != 0 || stat(path_b, &b) != 0)

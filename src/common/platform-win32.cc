@@ -269,6 +269,11 @@ int replace_file(const char* fresh_name, const char* target) {
          MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+int name_taken(const char* path) {
+  wide_name wide;
+  return wide_path(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;
+}
+
 int same_file(const char* path_a, const char* path_b) {
   BY_HANDLE_FILE_INFORMATION a, b;
   if (!file_identity(path_a, &a) || !file_identity(path_b, &b))

@@ -81,6 +81,10 @@ void copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name
 // step.  Returns 1, or 0 on failure, leaving both files as they were.
 int replace_file(const char* fresh_name, const char* target);
 
+// Returns 1 when something (a file, a folder, a link, even a dangling one)
+// bears the name `path`.
+int name_taken(const char* path);
+
 // Returns 1 when both names exist and lead to one and the same file.
 int same_file(const char* path_a, const char* path_b);
 

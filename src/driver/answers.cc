@@ -1,5 +1,7 @@
 #include "driver/answers.h"
 
+#include <cstring>
+
 namespace {
 
 // Keeps the answer's bytes while the line is read to its end.
@@ -42,6 +44,15 @@ void read_answer(std::FILE* in, char* answer, std::size_t limit) {
   if (pending_cr && std::feof(in))
     keep(builder, '\r');
   answer[builder.length] = '\0';
+}
+
+void take_answer(const char* value, char* answer, std::size_t limit) {
+  std::size_t length = 0;
+  while (length < limit && value[length] != '\0' && value[length] != '\r' &&
+         value[length] != '\n')
+    ++length;
+  std::memcpy(answer, value, length);
+  answer[length] = '\0';
 }
 
 void ask(const char* prompt, char* answer, std::size_t limit) {

@@ -12,6 +12,11 @@
 // possibly empty.
 void read_answer(std::FILE* in, char* answer, std::size_t limit);
 
+// Takes the option value `value` as an answer into `answer` (room for
+// `limit` bytes and the terminator): its bytes up to its first CR or LF
+// (a line break cannot stand in a header line), cut to the first `limit`.
+void take_answer(const char* value, char* answer, std::size_t limit);
+
 // Prints `prompt`, flushes standard output so the prompt shows even when
 // input comes from a pipe, and reads the answer as read_answer does.
 void ask(const char* prompt, char* answer, std::size_t limit);

@@ -58,4 +58,27 @@ TEST(Answers, OverlongLinesAreCutAndTheirRestDropped) {
   EXPECT_EQ(list({std::string(126, 'd'), "", ""}), answers(std::string(500, 'd'), 126));
 }
 
+TEST(Answers, OptionValuesEndAtALineBreakAndAreCut) {
+  struct {
+    std::string value;
+    std::size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"Me", 30, "Me"},
+      {"", 30, ""},
+      {"Me\nYou", 30, "Me"},
+      {"Me\r\nYou", 30, "Me"},
+      {"Me\rYou", 30, "Me"},
+      {"\nlater", 30, ""},
+      {std::string(40, 'a'), 30, std::string(30, 'a')},
+      {std::string(200, 'd'), 126, std::string(126, 'd')},
+      {"tab\tand *stars*", 30, "tab\tand *stars*"},
+  };
+  for (const auto& c : cases) {
+    char answer[200];
+    take_answer(c.value.c_str(), answer, c.limit);
+    EXPECT_EQ(c.expected, answer) << c.value;
+  }
+}
+
 }  // namespace

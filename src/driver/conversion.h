@@ -9,15 +9,16 @@ constexpr int exit_failure = 1;  // it was not
 constexpr int exit_warning = 2;  // it was, from a damaged glossary
 
 // Converts the compiled glossary `input_path` into its glossary source,
-// once `header_text` is composed and interrupts are watched.  A failure
-// prints its fixed message on standard output and, on standard error, a
-// line that says which file and why; the work file the run made is then
+// `output_path` when not nullptr (else the input's stem + ".gls"), once
+// `header_text` is composed and interrupts are watched.  A failure prints
+// its fixed message on standard output and, on standard error, a line
+// that says which file and why; the work file the run made is then
 // removed, so only the input and an earlier glossary source remain, as
 // they were.  A payload cut short, or a glossary source without a term,
 // is written and warned of on standard error.  Returns exit_success,
 // exit_failure or exit_warning.  After an interrupt it removes the work
 // file it made and ends the process as the interrupt would have, printing
 // nothing.
-int convert_glossary(const char* input_path);
+int convert_glossary(const char* input_path, const char* output_path = nullptr);
 
 #endif  // DAREVE_DRIVER_CONVERSION_H_

@@ -1,49 +1,61 @@
 // dareve: converts a compiled glossary into a glossary source.
 //
-// The run: check the argument, ask for author, title and description,
-// compose the header block, then convert (see conversion.h).  Exit status
-// 0 when the glossary source was written, 1 when it was not, 2 when it
-// was written from a damaged glossary.
+// The run: read the command line, ask for the answers the options did not
+// give, compose the header block, then convert (see conversion.h).  Exit
+// status 0 when the glossary source was written, 1 when it was not, 2
+// when it was written from a damaged glossary.
 #include <cstdio>
+#include <cstring>
 
 #include "common/platform.h"
+#include "common/progress.h"
 #include "driver/answers.h"
+#include "driver/command_line.h"
 #include "driver/console_window.h"
 #include "driver/conversion.h"
-#include "driver/options.h"
 #include "output/glossary_format.h"
 
 namespace {
 
-// The run, from the arguments (names in UTF-8 on Windows) to its exit
-// status.
-int run(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: dareve.exe filename.qdx\n", stdout);
-    return exit_failure;
-  }
-  const char* input_path = argv[1];
-  switch (option_of(input_path)) {
-    case command_option::help:
-      print_help();
-      return exit_success;
-    case command_option::version:
-      print_version();
-      return exit_success;
-    case command_option::none:
-      break;
-  }
+// Fills `answer` from the option `value` when it was given, else asks
+// `prompt` on the console.
+void answer_or_ask(const char* value, const char* prompt, char* answer, std::size_t limit) {
+  if (value != nullptr)
+    take_answer(value, answer, limit);
+  else
+    ask(prompt, answer, limit);
+}
 
+// Composes the header block from the options and, for what they leave
+// open, the user's answers, asked in their order.
+void compose_header_for(const run_settings& settings) {
   char author[max_author_length + 1];
   char title[max_title_length + 1];
   char description[max_description_length + 1];
-  ask("gls Author:", author, max_author_length);
-  ask("gls Title:", title, max_title_length);
-  ask("gls Description:", description, max_description_length);
-  compose_header(title, author, description);
+  char source_language[max_language_length + 1];
+  char target_language[max_language_length + 1];
+  answer_or_ask(settings.author, "gls Author:", author, max_author_length);
+  answer_or_ask(settings.title, "gls Title:", title, max_title_length);
+  answer_or_ask(settings.description, "gls Description:", description, max_description_length);
+  take_answer(settings.source_language ? settings.source_language : default_language,
+              source_language, max_language_length);
+  take_answer(settings.target_language ? settings.target_language : default_language,
+              target_language, max_language_length);
+  compose_header(title, author, description, source_language, target_language);
+}
+
+// The run, from the arguments (names in UTF-8 on Windows) to its exit
+// status.
+int run(int argc, char** argv) {
+  command_line line;
+  read_command_line(argc, argv, line);
+  if (line.action != command_action::convert)
+    return print_command_message(line);
+  compose_header_for(line.settings);
+  show_progress(!line.settings.quiet);
   // Until now an interrupt simply ends the run: nothing was created.
   watch_interrupts();
-  return convert_glossary(input_path);
+  return convert_glossary(argv[1], line.settings.output);
 }
 
 // Returns `status`, after waiting for Enter when the console window was
@@ -66,15 +78,28 @@ int end_run(int status) {
 }  // namespace
 
 #ifdef _WIN32
-// Windows hands the arguments over in UTF-16.  An argument that is no
-// valid UTF-16 (a lone surrogate) or does not fit cannot name a file: it
-// is taken as empty, which the naming rules refuse.
+// Windows hands the arguments over in UTF-16; they are kept in UTF-8, in
+// room for the longest command line Windows allows (32767 UTF-16 units,
+// at most three UTF-8 bytes each, and a terminator an argument).  An
+// argument that is no valid UTF-16 (a lone surrogate) cannot name a file:
+// it is taken as empty, which the naming rules refuse.
 extern "C" int wmain(int argc, wchar_t** wide_argv) {
-  static char argument[path_capacity];
-  char program[] = "dareve.exe";
-  char* argv[] = {program, argument, nullptr};
-  if (argc == 2 && !utf8_from_wide(wide_argv[1], argument, sizeof argument))
-    argument[0] = '\0';
+  constexpr int max_arguments = 32768 / 2 + 1;
+  static char text[32768 * 4];
+  static char* argv[max_arguments + 1];
+  static char program[] = "dareve.exe";
+  if (argc > max_arguments)
+    argc = max_arguments;
+  argv[0] = program;
+  std::size_t used = 0;
+  static char empty[] = "";
+  for (int i = 1; i < argc; ++i) {
+    argv[i] = used < sizeof text ? text + used : empty;
+    if (argv[i] == empty || !utf8_from_wide(wide_argv[i], argv[i], sizeof text - used))
+      argv[i][0] = '\0';
+    used += std::strlen(argv[i]) + 1;
+  }
+  argv[argc] = nullptr;
   return end_run(run(argc, argv));
 }
 #else

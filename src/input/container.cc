@@ -10,6 +10,7 @@
 #include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
+#include "common/progress.h"
 
 namespace {
 
@@ -100,8 +101,10 @@ int copy_payload(std::FILE* input, const char* input_path, file_handle& temp,
   int offset = read_payload_offset(input, input_path);
   if (offset < 0)
     return 0;
-  std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
-  std::fflush(stdout);
+  if (progress_shown()) {
+    std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
+    std::fflush(stdout);
+  }
   if (!seek_file(input, static_cast<unsigned>(offset))) {
     note_io_failure(input_path);
     return 0;
@@ -202,6 +205,16 @@ std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t
     work_path[0] = '\0';
   }
   return file;
+}
+
+int first_free_work_name(const char* input_path, char* work_name, std::size_t size) {
+  for (unsigned number = 0; number <= max_name_number; ++number) {
+    if (!make_work_name(work_name, size, input_path, number, path_separators))
+      return 0;
+    if (!name_taken(work_name))
+      return 1;
+  }
+  return 0;
 }
 
 int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size,

@@ -14,6 +14,11 @@
 // writing, or nullptr on failure (noted, see failure.h).
 std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t size);
 
+// Stores in `work_name` the name create_work_file would now take for
+// `input_path`: the first of its numbered work names that nothing bears.
+// Returns 1, or 0 when there is none.
+int first_free_work_name(const char* input_path, char* work_name, std::size_t size);
+
 // Unpacks `input_path` into a new work file made by create_work_file,
 // whose name it leaves in `work_path` (empty when none was made).  Prints
 // "zlib header@0x%X\n" with the payload offset.  Returns 1 once the whole

@@ -6,14 +6,14 @@ std::array<char, header_text_size> header_text;
 
 namespace {
 
-// Slots in order: title, author, description.
+// Slots in order: title, author, description, source and target language.
 constexpr char header_template[] =
     "### Glossary title:%s\r\n"
     "### Author:%s\r\n"
     "### Description:%s\r\n"
-    "### Source language:English\r\n"
+    "### Source language:%s\r\n"
     "### Source alphabet:Default\r\n"
-    "### Target language:English\r\n"
+    "### Target language:%s\r\n"
     "### Target alphabet:Default\r\n"
     "### Browsing enabled?No\r\n"
     "### Type of glossary:00000000\r\n"
@@ -23,14 +23,16 @@ constexpr char header_template[] =
     "### Glossary section:\r\n"
     "\r\n";
 
-static_assert(sizeof header_template - 1 - 3 * 2 + max_title_length + max_author_length +
-                      max_description_length < header_text_size,
-              "answers within their limits always fit the header block");
+static_assert(sizeof header_template - 1 - 5 * 2 + max_title_length + max_author_length +
+                      max_description_length + 2 * max_language_length <
+                  header_text_size,
+              "texts within their limits always fit the header block");
 
 }  // namespace
 
-int compose_header(const char* title, const char* author, const char* description) {
+int compose_header(const char* title, const char* author, const char* description,
+                   const char* source_language, const char* target_language) {
   int length = std::snprintf(header_text.data(), header_text.size(), header_template, title,
-                             author, description);
+                             author, description, source_language, target_language);
   return length >= 0 && static_cast<std::size_t>(length) < header_text.size();
 }

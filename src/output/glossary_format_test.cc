@@ -23,11 +23,18 @@ TEST(Header, AnswersFillTitleAuthorDescriptionUnchanged) {
   }
 }
 
-TEST(Header, LongestAnswersFit) {
+TEST(Header, LongestTextsFit) {
   std::string title(max_title_length, 't'), author(max_author_length, 'a'),
-      description(max_description_length, 'd');
-  ASSERT_EQ(1, compose_header(title.c_str(), author.c_str(), description.c_str()));
-  EXPECT_EQ(expected_header(title, author, description), header_text.data());
+      description(max_description_length, 'd'), source(max_language_length, 's'),
+      target(max_language_length, 'g');
+  ASSERT_EQ(1, compose_header(title.c_str(), author.c_str(), description.c_str(), source.c_str(),
+                              target.c_str()));
+  EXPECT_EQ(expected_header(title, author, description, source, target), header_text.data());
+}
+
+TEST(Header, LanguagesFillTheirLines) {
+  ASSERT_EQ(1, compose_header("T", "A", "D", "English", "Fran\xC3\xA7" "ais"));
+  EXPECT_EQ(expected_header("T", "A", "D", "English", "Fran\xC3\xA7" "ais"), header_text.data());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/platform.h"
+#include "common/progress.h"
 #include "common/replacement.h"
 #include "common/text_buffer.h"
 #include "input/record_stream.h"
@@ -103,7 +104,8 @@ int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
                 long long* count) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
-  const int show_dots_at_once = is_interactive(stdout);
+  const int show_dots = progress_shown();
+  const int show_dots_at_once = show_dots && is_interactive(stdout);
   text_buffer text{};  // zeroed once: the word-at-a-time filter may look past a terminator
   record_head head;
   long long last_dot = 0;
@@ -116,7 +118,8 @@ int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
         return 0;
       if (written) {
         if (*count - terms_per_dot == last_dot) {
-          std::printf(".");
+          if (show_dots)
+            std::fputc('.', stdout);
           if (show_dots_at_once)
             std::fflush(stdout);
           last_dot = *count;
@@ -145,8 +148,10 @@ int write_contents(file_handle& output, const char* output_name, const char* wor
   sink.name = output_name;
   sink.used = 0;
   sink.failed = 0;
-  std::printf("writing GLS");
-  std::fflush(stdout);
+  if (progress_shown()) {
+    std::fputs("writing GLS", stdout);
+    std::fflush(stdout);
+  }
   if (!put(sink, header_text.data(), std::strlen(header_text.data())))
     return 0;
   file_handle work(open_for_reading(work_path));
@@ -171,10 +176,12 @@ int write_glossary_source(const char* work_path, const char* output_name, long l
   static record_stream stream;
   static replacement job;
   *count = 0;
-  std::fputs("gls filename:", stdout);
-  print_name(stdout, output_name);
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
+  if (progress_shown()) {
+    std::fputs("gls filename:", stdout);
+    print_name(stdout, output_name);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  }
   file_handle output(begin_replacement(output_name, job));
   if (!output)
     return 0;
@@ -188,6 +195,7 @@ int write_glossary_source(const char* work_path, const char* output_name, long l
   if (!commit_replacement(job))
     return 0;
   remove_file(work_path);
-  std::printf("%lld terms written to file!\n", *count);
+  if (progress_shown())
+    std::printf("%lld terms written to file!\n", *count);
   return 1;
 }

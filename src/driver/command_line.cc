@@ -1,0 +1,205 @@
+#include "driver/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/platform.h"
+
+#ifndef DAREVE_VERSION
+#error "DAREVE_VERSION comes from the project version"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+#define DAREVE_PROGRAM_NAME "dareve.exe"
+#define DAREVE_HELP_WORDS "-h, --help, /?"
+#else
+#define DAREVE_PROGRAM_NAME "dareve"
+#define DAREVE_HELP_WORDS "-h, --help    "
+#endif
+
+constexpr char help_text[] =
+    "usage: " DAREVE_PROGRAM_NAME " [OPTION]... GLOSSARY.qdx\n"
+    "Converts a compiled glossary (.qdx) into a glossary source (.gls) beside it.\n"
+    "It asks \"gls Author:\", \"gls Title:\" and \"gls Description:\" and reads a line\n"
+    "for each from standard input, unless an option gives the answer.\n"
+    "\n"
+    "  -a, --author TEXT         the author, not asked (30 bytes at most)\n"
+    "  -t, --title TEXT          the title, not asked (30 bytes)\n"
+    "  -d, --description TEXT    the description, not asked (126 bytes)\n"
+    "      --source-language NAME  the header's source language (English)\n"
+    "      --target-language NAME  the header's target language (English)\n"
+    "  -o, --output FILE         write the glossary source to FILE\n"
+    "  -q, --quiet               no progress lines\n"
+    "  " DAREVE_HELP_WORDS "            show this text and exit\n"
+    "  -V, --version             show the version and exit\n"
+    "  --                        every argument after it names a glossary\n"
+    "Long options also take --option=VALUE.  A value ends at its first line break.\n"
+    "\n"
+    "For dict.qdx it writes dict.gls, replacing an earlier dict.gls only once\n"
+    "the new one is complete.  On the way it makes a temporary payload file and\n"
+    "the work file dict.dat (dict.1.dat, ... when that name is taken); the run\n"
+    "removes both, whether it succeeds or fails.\n"
+    "\n"
+    "Exit status: 0 when the glossary source was written; 1 on any failure (the\n"
+    "last line says which, standard error which file and why); 2 when it was\n"
+    "written with a warning (a payload cut short, or no term).  Ctrl-C removes\n"
+    "what the run had begun, even while it waits on a pipe or FIFO; a second\n"
+    "Ctrl-C ends it at once.\n"
+    "\n"
+    "Example: " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" --target-language French d.qdx\n"
+    "\n"
+    "The manual page dareve(1) and the README tell more.\n";
+
+// The options that take no value.
+enum class flag { none, help, version, quiet };
+
+// Returns which flag `argument` is, exactly, or none.
+flag flag_of(const char* argument) {
+  struct {
+    const char* word;
+    flag which;
+  } const flags[] = {
+      {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
+      {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
+#ifdef _WIN32
+      {"/?", flag::help},
+#endif
+  };
+  for (const auto& f : flags)
+    if (std::strcmp(argument, f.word) == 0)
+      return f.which;
+  return flag::none;
+}
+
+// The options that take a value: their short and long words, and where
+// the value goes.
+struct value_option {
+  const char* short_word;  // nullptr when there is none
+  const char* long_word;
+  const char* run_settings::*setting;
+};
+
+constexpr value_option value_options[] = {
+    {"-a", "--author", &run_settings::author},
+    {"-t", "--title", &run_settings::title},
+    {"-d", "--description", &run_settings::description},
+    {nullptr, "--source-language", &run_settings::source_language},
+    {nullptr, "--target-language", &run_settings::target_language},
+    {"-o", "--output", &run_settings::output},
+};
+
+// Returns the value option `argument` is, exactly, or nullptr.  When it is
+// the long word glued to its value with '=', *value points at the value;
+// otherwise *value is nullptr and the value is the next argument.
+const value_option* value_option_of(const char* argument, const char** value) {
+  *value = nullptr;
+  for (const value_option& option : value_options) {
+    if ((option.short_word != nullptr && std::strcmp(argument, option.short_word) == 0) ||
+        std::strcmp(argument, option.long_word) == 0)
+      return &option;
+    std::size_t length = std::strlen(option.long_word);
+    if (std::strncmp(argument, option.long_word, length) == 0 && argument[length] == '=') {
+      *value = argument + length + 1;
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// Returns 1 when `argument`, no option, looks like one and could never
+// name a glossary: it begins with '-', is longer than one byte, and its
+// part before any '=' holds no '.'.
+int looks_like_an_option(const char* argument) {
+  if (argument[0] != '-' || argument[1] == '\0')
+    return 0;
+  for (const char* p = argument; *p != '\0' && *p != '='; ++p)
+    if (*p == '.')
+      return 0;
+  return 1;
+}
+
+// Ends the reading with `action` about the argument `culprit`.
+void decide(command_line& line, command_action action, const char* culprit) {
+  line.action = action;
+  line.culprit = culprit;
+}
+
+}  // namespace
+
+void read_command_line(int argc, char** argv, command_line& line) {
+  line = command_line{};
+  line.action = command_action::convert;
+  int names = 0;
+  bool only_names = false;
+  for (int i = 1; i < argc; ++i) {
+    char* argument = argv[i];
+    if (only_names) {
+      argv[++names] = argument;
+      continue;
+    }
+    if (std::strcmp(argument, "--") == 0) {
+      only_names = true;
+      continue;
+    }
+    switch (flag_of(argument)) {
+      case flag::help:
+        return decide(line, command_action::help, argument);
+      case flag::version:
+        return decide(line, command_action::version, argument);
+      case flag::quiet:
+        line.settings.quiet = 1;
+        continue;
+      case flag::none:
+        break;
+    }
+    const char* value = nullptr;
+    if (const value_option* option = value_option_of(argument, &value)) {
+      if (value == nullptr) {
+        if (i + 1 >= argc)
+          return decide(line, command_action::missing_value, argument);
+        value = argv[++i];
+      }
+      line.settings.*(option->setting) = value;
+      continue;
+    }
+    if (looks_like_an_option(argument))
+      return decide(line, command_action::unknown_option, argument);
+    argv[++names] = argument;
+  }
+  line.glossary_count = names;
+  if (names != 1)
+    decide(line, names > 1 && line.settings.output != nullptr ? command_action::output_for_many
+                                                              : command_action::usage,
+           nullptr);
+}
+
+int print_command_message(const command_line& line) {
+  switch (line.action) {
+    case command_action::help:
+      std::fputs(help_text, stdout);
+      return 0;
+    case command_action::version:
+      std::fputs("dareve " DAREVE_VERSION "\n", stdout);
+      return 0;
+    case command_action::unknown_option:
+      std::fputs("unknown option ", stdout);
+      print_name(stdout, line.culprit);
+      std::fputs("\n", stdout);
+      return 1;
+    case command_action::missing_value:
+      std::fputs("option ", stdout);
+      print_name(stdout, line.culprit);
+      std::fputs(" needs a value\n", stdout);
+      return 1;
+    case command_action::output_for_many:
+      std::fputs("option -o needs exactly one glossary\n", stdout);
+      return 1;
+    case command_action::usage:
+    case command_action::convert:
+      break;
+  }
+  std::fputs("usage: dareve.exe filename.qdx\n", stdout);
+  return 1;
+}

@@ -1,0 +1,54 @@
+// The command line: options, then the glossaries to convert.
+//
+//   dareve [OPTION]... GLOSSARY.qdx
+//
+// Arguments are read left to right up to "--"; every argument after it
+// names a glossary.  An option is an exact option word, or a long value
+// option's name, '=' and its value.  A value option takes the next
+// argument as its value, whatever it looks like.  There is no bundling
+// (-qa), no glued short value (-aMe) and no abbreviation (--auth).
+#ifndef DAREVE_DRIVER_COMMAND_LINE_H_
+#define DAREVE_DRIVER_COMMAND_LINE_H_
+
+// What the options set for every conversion of the run; nullptr where the
+// option was not given.
+struct run_settings {
+  const char* author;           // -a, --author: not asked when given
+  const char* title;            // -t, --title
+  const char* description;      // -d, --description
+  const char* source_language;  // --source-language: "English" otherwise
+  const char* target_language;  // --target-language
+  const char* output;           // -o, --output: stem + ".gls" otherwise
+  int quiet;                    // -q, --quiet: no progress lines
+};
+
+// What the run is to do.
+enum class command_action {
+  convert,         // convert the glossaries named
+  help,            // print the help text (exit status 0)
+  version,         // print the version (exit status 0)
+  usage,           // no glossary, or more than one: print the usage line
+  unknown_option,  // print "unknown option ARG"
+  missing_value,   // print "option ARG needs a value"
+  output_for_many, // -o with more than one glossary
+};
+
+struct command_line {
+  command_action action;
+  const char* culprit;  // the argument an error is about
+  run_settings settings;
+  int glossary_count;   // the glossaries, gathered in order at argv[1...]
+};
+
+// Reads `argc` arguments from `argv` into `line`.  The first help,
+// version, unknown option or missing value, left to right, decides the
+// action; otherwise the glossary names decide.  The names are moved to
+// argv[1] to argv[glossary_count] in their order (argv itself is
+// rearranged; the strings are untouched).
+void read_command_line(int argc, char** argv, command_line& line);
+
+// Prints the message of an action other than convert to standard output.
+// Returns the run's exit status: 0 for help and version, 1 otherwise.
+int print_command_message(const command_line& line);
+
+#endif  // DAREVE_DRIVER_COMMAND_LINE_H_

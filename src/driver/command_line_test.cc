@@ -1,0 +1,103 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Reads `args` (after the program's name) and describes the outcome:
+// the action and its culprit, every setting given, and the glossaries.
+std::string read(const strings& args) {
+  std::vector<std::string> storage = {"dareve"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage)
+    argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  command_line line;
+  read_command_line(static_cast<int>(storage.size()), argv.data(), line);
+  const char* actions[] = {"convert",       "help",          "version",        "usage",
+                           "unknown",       "missing",       "output-for-many"};
+  std::string out = actions[static_cast<int>(line.action)];
+  if (line.culprit != nullptr)
+    out += std::string("(") + line.culprit + ")";
+  const run_settings& s = line.settings;
+  struct {
+    const char* name;
+    const char* value;
+  } const settings[] = {{"a", s.author},          {"t", s.title},
+                        {"d", s.description},     {"src", s.source_language},
+                        {"tgt", s.target_language}, {"o", s.output}};
+  for (const auto& setting : settings)
+    if (setting.value != nullptr)
+      out += std::string(" ") + setting.name + "=" + setting.value;
+  if (s.quiet)
+    out += " q";
+  if (line.action == command_action::convert || line.action == command_action::usage ||
+      line.action == command_action::output_for_many)
+    for (int i = 1; i <= line.glossary_count; ++i)
+      out += std::string(" [") + argv[static_cast<std::size_t>(i)] + "]";
+  return out;
+}
+
+TEST(CommandLine, OptionsValuesAndNames) {
+  struct {
+    strings args;
+    const char* expected;
+  } cases[] = {
+      {{"d.qdx"}, "convert [d.qdx]"},
+      {{}, "usage"},
+      {{"a.qdx", "b.qdx"}, "usage [a.qdx] [b.qdx]"},
+      {{"-a", "Me", "-t", "T", "-d", "D", "d.qdx"}, "convert a=Me t=T d=D [d.qdx]"},
+      {{"--author", "Me", "--title=T", "--description=", "d.qdx"}, "convert a=Me t=T d= [d.qdx]"},
+      {{"d.qdx", "-q", "--source-language", "de", "--target-language=fr"},
+       "convert src=de tgt=fr q [d.qdx]"},
+      {{"--quiet", "-o", "out.gls", "d.qdx"}, "convert o=out.gls q [d.qdx]"},
+      {{"--output=x=y.gls", "d.qdx"}, "convert o=x=y.gls [d.qdx]"},
+      {{"-o", "-", "d.qdx"}, "convert o=- [d.qdx]"},
+      // The last of two values wins; a value is never an option.
+      {{"-a", "A1", "--author=A2", "d.qdx"}, "convert a=A2 [d.qdx]"},
+      {{"-a", "-q", "-t", "--help", "-o", "--", "d.qdx"}, "convert a=-q t=--help o=-- [d.qdx]"},
+      // After "--" every argument is a name.
+      {{"--", "--help", "-q"}, "usage [--help] [-q]"},
+      {{"-q", "--", "-x.qdx"}, "convert q [-x.qdx]"},
+      // Names that merely begin with '-'.
+      {{"-"}, "convert [-]"},
+      {{"--help.qdx"}, "convert [--help.qdx]"},
+      {{"-x.y=z"}, "convert [-x.y=z]"},
+      // Help and version answer first, whatever follows.
+      {{"d.qdx", "--help", "--bogus"}, "help(--help)"},
+      {{"-h"}, "help(-h)"},
+      {{"-V", "-o"}, "version(-V)"},
+      {{"--version"}, "version(--version)"},
+      // The first decisive argument decides.
+      {{"--bogus", "--help"}, "unknown(--bogus)"},
+      {{"-a"}, "missing(-a)"},
+      {{"d.qdx", "--output"}, "missing(--output)"},
+      {{"--target-language"}, "missing(--target-language)"},
+      // No bundling, glued values, abbreviations or valued flags.
+      {{"-qa", "d.qdx"}, "unknown(-qa)"},
+      {{"-aMe", "d.qdx"}, "unknown(-aMe)"},
+      {{"-a=Me", "d.qdx"}, "unknown(-a=Me)"},
+      {{"--auth", "Me", "d.qdx"}, "unknown(--auth)"},
+      {{"--autor=Me", "d.qdx"}, "unknown(--autor=Me)"},
+      {{"--quiet=1", "d.qdx"}, "unknown(--quiet=1)"},
+      {{"--HELP"}, "unknown(--HELP)"},
+      {{"-help"}, "unknown(-help)"},
+      // With -o, exactly one glossary.
+      {{"-o", "x.gls", "a.qdx", "b.qdx"}, "output-for-many o=x.gls [a.qdx] [b.qdx]"},
+      {{"-o", "x.gls"}, "usage o=x.gls"},
+  };
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& arg : c.args)
+      args += "'" + arg + "' ";
+    EXPECT_EQ(c.expected, read(c.args)) << args;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The command line of a scripted run, end to end: answers, languages, the
+// output's name and quiet as options, and the exact option syntax.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::term;
+
+using strings = std::vector<std::string>;
+
+std::string glossary() {
+  return container(gzip(term("cat", "a small feline")));
+}
+
+const std::string block = "cat\r\na small feline\r\n\r\n";
+
+// The console of a successful run that asks `asked` (the prompts, in
+// order) and writes `output`, or shows no progress when `quiet`.
+std::string console(const std::string& asked, const std::string& output, bool quiet = false) {
+  if (quiet)
+    return asked;
+  return asked + "zlib header@0x40\ngls filename:" + output +
+         "\nwriting GLS1 terms written to file!\n";
+}
+
+struct header_texts {
+  std::string title = "A Title", author = "Ann Author", description = "About it";
+  std::string source = "English", target = "English";
+};
+
+std::string header(const header_texts& h) {
+  return expected_header(h.title, h.author, h.description, h.source, h.target);
+}
+
+class OptionsTest : public ConversionTest {};
+
+TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
+  const std::string author = "gls Author:", title = "gls Title:", description = "gls Description:";
+  auto with = [](auto change) {
+    header_texts h;
+    change(h);
+    return h;
+  };
+  struct {
+    const char* what;
+    strings args;
+    std::string input;    // standard input
+    std::string console;  // standard output
+    std::string output;   // the glossary source written
+    header_texts header;
+    bool posix_only = false;
+  } cases[] = {
+      {"no option", {"dict.qdx"}, default_answers, console(prompts, "dict.gls"), "dict.gls", {}},
+      {"-a", {"-a", "Me", "dict.qdx"}, "A Title\nAbout it\n",
+       console(title + description, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.author = "Me"; })},
+      {"--author VALUE", {"--author", "Me", "dict.qdx"}, "A Title\nAbout it\n",
+       console(title + description, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.author = "Me"; })},
+      {"--author=VALUE after the name", {"dict.qdx", "--author=Me"}, "A Title\nAbout it\n",
+       console(title + description, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.author = "Me"; })},
+      {"-t", {"-t", "T", "dict.qdx"}, "Ann Author\nAbout it\n",
+       console(author + description, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.title = "T"; })},
+      {"--description=", {"--description=Terms", "dict.qdx"}, "Ann Author\nA Title\n",
+       console(author + title, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.description = "Terms"; })},
+      {"every answer", {"-a", "A", "--title", "T", "-d", "D", "dict.qdx"}, "", console("", "dict.gls"),
+       "dict.gls", with([](header_texts& h) {
+         h.author = "A", h.title = "T", h.description = "D";
+       })},
+      {"empty values are given", {"-a", "", "--title=", "-d", "", "dict.qdx"}, "",
+       console("", "dict.gls"), "dict.gls", with([](header_texts& h) {
+         h.author = "", h.title = "", h.description = "";
+       })},
+      {"languages", {"--source-language", "German", "--target-language=French", "dict.qdx"},
+       default_answers, console(prompts, "dict.gls"), "dict.gls", with([](header_texts& h) {
+         h.source = "German", h.target = "French";
+       })},
+      {"quiet with every answer", {"-q", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"}, "",
+       console("", "", true), "dict.gls", with([](header_texts& h) {
+         h.author = "A", h.title = "T", h.description = "D";
+       })},
+      {"--quiet asks what is left", {"dict.qdx", "--quiet"}, default_answers,
+       console(prompts, "", true), "dict.gls", {}},
+      {"-o", {"-o", "out.gls", "dict.qdx"}, default_answers, console(prompts, "out.gls"),
+       "out.gls", {}},
+      {"--output FILE in a folder", {"--output", "sub/out", "dict.qdx"}, default_answers,
+       console(prompts, "sub/out"), "sub/out", {}},
+      {"--output=FILE", {"--output=out.txt", "dict.qdx"}, default_answers,
+       console(prompts, "out.txt"), "out.txt", {}},
+      {"-o -", {"-o", "-", "dict.qdx"}, default_answers, console(prompts, "-"), "-", {}},
+      {"last value wins", {"-a", "A1", "--author=A2", "-o", "x.gls", "-o", "y.gls", "dict.qdx"},
+       "A Title\nAbout it\n", console(title + description, "y.gls"), "y.gls",
+       with([](header_texts& h) { h.author = "A2"; })},
+      {"values that look like options", {"-a", "-q", "-t", "--help", "-d", "--", "dict.qdx"}, "",
+       console("", "dict.gls"), "dict.gls", with([](header_texts& h) {
+         h.author = "-q", h.title = "--help", h.description = "--";
+       })},
+      {"after --, names", {"-a", "A", "-t", "T", "-d", "D", "--", "-x.qdx"}, "",
+       console("", "-x.gls"), "-x.gls", with([](header_texts& h) {
+         h.author = "A", h.title = "T", h.description = "D";
+       })},
+      {"a line break ends a value", {"-a", "Me\nsecond line", "-t", "T\r\nx", "dict.qdx"},
+       "About it\n", console(description, "dict.gls"), "dict.gls",
+       with([](header_texts& h) { h.author = "Me", h.title = "T"; }), true},
+      {"overlong values are cut",
+       {"-a", std::string(40, 'a'), "-d", std::string(200, 'd'), "--target-language",
+        std::string(40, 'l'), "dict.qdx"},
+       "A Title\n", console(title, "dict.gls"), "dict.gls", with([](header_texts& h) {
+         h.author = std::string(30, 'a'), h.description = std::string(126, 'd');
+         h.target = std::string(30, 'l');
+       })},
+  };
+  for (const auto& c : cases) {
+    if (c.posix_only && testing_windows_program())
+      continue;
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directories(path("sub"));
+    std::string input = c.args.back() == "-x.qdx" ? "-x.qdx" : "dict.qdx";
+    write_file(path(input), glossary());
+    run_result result = run(c.args, c.input);
+    EXPECT_EQ(c.console, result.out) << c.what;
+    EXPECT_EQ("", result.err) << c.what;
+    EXPECT_EQ(0, result.exit_status) << c.what;
+    if (file_exists(path(c.output))) {
+      EXPECT_EQ(header(c.header) + block, read_file(path(c.output))) << c.what;
+    } else {
+      ADD_FAILURE() << c.what << ": no " << c.output;
+    }
+    // Only the input and the glossary source, beside the folder sub.
+    strings expected = {input, "sub"};
+    if (c.output.compare(0, 4, "sub/") != 0)
+      expected.push_back(c.output);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, list_dir(dir())) << c.what;
+    EXPECT_EQ(c.output.compare(0, 4, "sub/") == 0 ? strings{c.output.substr(4)} : strings{},
+              list_dir(path("sub")))
+        << c.what;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+  }
+}
+
+TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
+  struct {
+    strings args;
+    std::string console;
+  } cases[] = {
+      {{"--autor", "Me", "dict.qdx"}, "unknown option --autor\n"},
+      {{"--autor=Me", "dict.qdx"}, "unknown option --autor=Me\n"},
+      {{"-qa", "dict.qdx"}, "unknown option -qa\n"},
+      {{"-aMe", "dict.qdx"}, "unknown option -aMe\n"},
+      {{"--auth", "Me", "dict.qdx"}, "unknown option --auth\n"},
+      {{"--quiet=1", "dict.qdx"}, "unknown option --quiet=1\n"},
+      {{"-x"}, "unknown option -x\n"},
+      {{"--bogus", "--help"}, "unknown option --bogus\n"},
+      {{"dict.qdx", "-a"}, "option -a needs a value\n"},
+      {{"dict.qdx", "--output"}, "option --output needs a value\n"},
+      {{"-o", "out.gls", "dict.qdx", "other.qdx"}, "option -o needs exactly one glossary\n"},
+      {{"-q"}, "usage: dareve.exe filename.qdx\n"},
+  };
+  write_file(path("dict.qdx"), glossary());
+  write_file(path("other.qdx"), glossary());
+  for (const auto& c : cases) {
+    // Standard input stays open: a question would wait until the timeout.
+    run_options options;
+    options.hold_stdin_open = true;
+    run_result result = run(c.args, "", options);
+    EXPECT_EQ(c.console, result.out) << c.args[0];
+    EXPECT_EQ("", result.err) << c.args[0];
+    EXPECT_EQ(1, result.exit_status) << c.args[0];
+    EXPECT_EQ(strings({"dict.qdx", "other.qdx"}), list_dir(dir())) << c.args[0];
+  }
+  run_result help = run({"--help", "--bogus"}, "");
+  EXPECT_EQ(0, help.exit_status);
+  EXPECT_EQ(0u, help.out.rfind("usage: dareve", 0)) << help.out;
+}
+
+TEST_F(OptionsTest, OutputThatIsTheInputOrTheWorkFileIsRefused) {
+  struct {
+    strings args;
+    std::string name, cause;
+  } cases[] = {
+      {{"-o", "dict.qdx", "dict.qdx"}, "dict.qdx", "is the input"},
+      {{"-o", "./dict.qdx", "dict.qdx"}, "./dict.qdx", "is the input"},
+      {{"-o", "dict.dat", "dict.qdx"}, "dict.dat", "is the work file of this run"},
+      {{"-o", "./dict.dat", "dict.qdx"}, "./dict.dat", "is the work file of this run"},
+      {{"-o", "sub/../dict.dat", "dict.qdx"}, "sub/../dict.dat", "is the work file of this run"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directories(path("sub"));
+    write_file(path("dict.qdx"), glossary());
+    run_result result = run(c.args);
+    EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << c.args[1];
+    expect_cause_line(result.err, c.name, c.cause, true);
+    EXPECT_EQ(1, result.exit_status) << c.args[1];
+    EXPECT_EQ(glossary(), read_file(path("dict.qdx"))) << c.args[1];
+    EXPECT_EQ(strings({"dict.qdx", "sub"}), list_dir(dir())) << c.args[1];
+  }
+  // A file of the user's own that bears the work name is no work file:
+  // the run takes dict.1.dat, and -o may replace that file.
+  write_file(path("dict.dat"), "mine");
+  run_result result = run({"-o", "dict.dat", "dict.qdx"});
+  EXPECT_EQ(0, result.exit_status) << result.out << result.err;
+  EXPECT_EQ(default_header() + block, read_file(path("dict.dat")));
+  EXPECT_EQ(strings({"dict.dat", "dict.qdx", "sub"}), list_dir(dir()));
+}
+
+TEST_F(OptionsTest, OutputKeepsTheEarlierFileOnFailure) {
+  // The fresh file goes beside FILE, and the cause names FILE itself.
+  write_file(path("dict.qdx"), glossary());
+  std::filesystem::create_directories(path("taken.gls"));
+  run_result result = run({"-o", "taken.gls", "dict.qdx"});
+  EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
+  expect_cause_line(result.err, "taken.gls", "Is a directory");
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(strings({"dict.qdx", "taken.gls"}), list_dir(dir()));
+}
+
+TEST_F(OptionsTest, OutputToACyrillicName) {
+  write_file(path("dict.qdx"), glossary());
+  run_result result = run({"-o", "Словарь.gls", "dict.qdx"});
+  EXPECT_EQ(console(prompts, "Словарь.gls"), result.out);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(default_header() + block, read_file(path("Словарь.gls")));
+  EXPECT_EQ(strings({"dict.qdx", "Словарь.gls"}), list_dir(dir()));
+}
+
+}  // namespace
