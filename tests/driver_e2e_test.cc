@@ -16,8 +16,8 @@ std::string one_term_glossary() {
   return container(gzip(term("cat", "a small feline")));
 }
 
-TEST_F(ConversionTest, UsageWhenNotExactlyOneArgument) {
-  for (const strings& args : {strings{}, strings{"a.qdx", "b.qdx"}}) {
+TEST_F(ConversionTest, UsageWhenNoGlossaryIsNamed) {
+  for (const strings& args : {strings{}, strings{"-q"}, strings{"--"}}) {
     run_result result = run(args);
     EXPECT_EQ("usage: dareve.exe filename.qdx\n", result.out);
     EXPECT_EQ("", result.err);

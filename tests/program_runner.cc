@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,14 @@ running_program start_program(const std::string& program, const std::string& dir
   int out_pipe[2] = {-1, -1};
   if (options.reader_leaves_early && pipe(out_pipe) != 0)
     throw std::runtime_error("pipe failed");
+  int terminal = -1;
+  std::string terminal_name;
+  if (options.console) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+      throw std::runtime_error("no terminal");
+    terminal_name = ptsname(terminal);
+  }
   pid_t pid = fork();
   if (pid < 0)
     throw std::runtime_error("fork failed");
@@ -153,6 +162,16 @@ running_program start_program(const std::string& program, const std::string& dir
     if (options.reader_leaves_early)
       close(out_pipe[0]);
     int err = open(running.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.console) {
+      // A session of its own, with the terminal as its controlling one.
+      close(terminal);
+      if (setsid() < 0)
+        _exit(126);
+      in = out = open(terminal_name.c_str(), O_RDWR);
+      winsize size{24, 80, 0, 0};
+      if (in < 0 || ioctl(in, TIOCSCTTY, 0) != 0 || ioctl(in, TIOCSWINSZ, &size) != 0)
+        _exit(126);
+    }
     if (options.close_stdin)
       close(0);
     else if (in < 0 || dup2(in, 0) < 0)
@@ -190,6 +209,11 @@ running_program start_program(const std::string& program, const std::string& dir
     _exit(127);
   }
   running.pid = pid;
+  if (options.console) {
+    running.console = true;
+    running.stdin_feed = terminal;
+    send_input(running, input);
+  }
   if (options.reader_leaves_early) {
     close(out_pipe[1]);
     running.stdout_pipe = out_pipe[0];
@@ -271,6 +295,21 @@ void send_signal(const running_program& program, int signal_number) {
   kill(program.pid, signal_number);
 }
 
+void send_input(const running_program& program, const std::string& text) {
+  if (!text.empty() &&
+      write(program.stdin_feed, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("cannot type at the program");
+}
+
+const std::string& read_screen(running_program& program) {
+  fcntl(program.stdin_feed, F_SETFL, O_NONBLOCK);
+  char chunk[4096];
+  ssize_t count;
+  while ((count = read(program.stdin_feed, chunk, sizeof chunk)) > 0)
+    program.screen.append(chunk, static_cast<std::size_t>(count));
+  return program.screen;
+}
+
 void end_input(running_program& program) {
   if (program.stdin_feed >= 0)
     close(program.stdin_feed);
@@ -287,13 +326,15 @@ run_result finish(running_program& program) {
   while (reaped < 0 && errno == EINTR);
   if (reaped < 0)
     throw std::runtime_error("waitpid failed");
+  if (program.console)
+    read_screen(program);
   end_input(program);
   run_result result;
   if (WIFEXITED(status))
     result.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     result.signal = WTERMSIG(status);
-  result.out = read_file(program.out_path);
+  result.out = program.console ? program.screen : read_file(program.out_path);
   result.err = read_file(program.err_path);
   if (testing_windows_program()) {
     result.out = without_carriage_returns_before_line_feeds(result.out);

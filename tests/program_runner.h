@@ -16,6 +16,10 @@ struct run_options {
   std::string temp_env;           // TEMP and TMP for a Windows program,
                                   // as a Windows path; wine's own when
                                   // empty
+  bool console = false;           // standard input and output are a
+                                  // terminal, the program's controlling
+                                  // one: under wine a console window;
+                                  // `input` is typed at it at once
   bool unprivileged = false;      // run as the user nobody when the tests
                                   // run as root (see unprivileged_ids)
   int ignored_signal = 0;         // a signal the program inherits ignored
@@ -43,8 +47,11 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
 struct running_program {
   int pid = -1;
   std::string out_path, err_path;
-  int stdin_feed = -1;  // write end of the input pipe, when held open
+  int stdin_feed = -1;  // write end of the input pipe, when held open, or
+                        // the terminal's master side for a console run
+  bool console = false;
   int stdout_pipe = -1; // read end of standard output, when a pipe
+  std::string screen;   // what a console run showed so far, as read
 };
 
 // Starts the converter as run_dareve does and returns at once.
@@ -73,6 +80,15 @@ bool wait_for_output(const running_program& program, const std::string& text,
 // Sends `signal_number` to the program (to wine's process for a Windows
 // program, which turns SIGINT into the console's Ctrl-C).
 void send_signal(const running_program& program, int signal_number);
+
+// Types `text` at the program's console, or feeds it to the input held
+// open.
+void send_input(const running_program& program, const std::string& text);
+
+// Reads what a console run showed since the last call into its screen,
+// without waiting, so that the program never waits for its terminal to
+// be read.  Returns the whole screen so far.
+const std::string& read_screen(running_program& program);
 
 // Ends the input of a program started with hold_stdin_open.
 void end_input(running_program& program);

@@ -223,7 +223,9 @@ TEST_F(SafetyTest, InterruptDuringTheQuestionsCreatesNothing) {
   send_signal(program, SIGINT);
   run_result result = finish(program);
   ASSERT_TRUE(seen) << result.out;
-  if (!testing_windows_program()) {
+  if (testing_windows_program()) {
+    EXPECT_EQ(0x3A, result.exit_status);  // 0xC000013A, as wine reports it
+  } else {
     EXPECT_EQ(SIGINT, result.signal);
   }
   EXPECT_EQ("gls Author:", result.out);

@@ -187,6 +187,10 @@ int is_console(std::FILE*) {
   return 0;
 }
 
+int read_console_line(std::FILE*, char*, std::size_t) {
+  return 0;
+}
+
 unsigned long processes_on_console() {
   return 0;
 }

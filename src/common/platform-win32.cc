@@ -106,26 +106,40 @@ int is_console_handle(HANDLE handle) {
 }
 
 volatile LONG interrupt_seen = 0;
+volatile LONG watching = 0;  // 1: an interrupt raises the flag; 0: it ends the run
+bool handler_installed = false;
 
-// Runs on a thread of its own.  A first Ctrl-C or Ctrl-Break only raises
-// the flag that the run's loops watch; a second one is left to the
-// default handler, which ends the process at once.  Closing the window
-// ends the process as soon as this returns, so it waits for the main
-// thread to clean up and exit (the system ends it after a few seconds in
-// any case).
+// The status of a process ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
+constexpr UINT control_c_exit = 0xC000013Au;
+
+// Runs on a thread of its own.  While the run is watched, a first Ctrl-C
+// or Ctrl-Break only raises the flag that the run's loops watch; a second
+// one, or one while the run is not watched, ends the process at once
+// with the status of a Ctrl-C exit.  Closing the window ends the process
+// as soon as this returns, so while the run is watched it waits for the
+// main thread to clean up and exit (the system ends it after a few
+// seconds in any case); otherwise the default handler acts.
 BOOL WINAPI note_interrupt(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      return InterlockedExchange(&interrupt_seen, 1) == 0;
+      if (!watching || InterlockedExchange(&interrupt_seen, 1) != 0)
+        ExitProcess(control_c_exit);
+      return TRUE;
     case CTRL_CLOSE_EVENT:
-      if (InterlockedExchange(&interrupt_seen, 1) != 0)
+      if (!watching || InterlockedExchange(&interrupt_seen, 1) != 0)
         return FALSE;
       Sleep(INFINITE);
       return TRUE;
     default:
       return FALSE;
   }
+}
+
+// Installs note_interrupt once.
+void install_interrupt_handler() {
+  if (!handler_installed)
+    handler_installed = SetConsoleCtrlHandler(note_interrupt, TRUE) != 0;
 }
 
 }  // namespace
@@ -290,6 +304,51 @@ int is_console(std::FILE* stream) {
   return is_console_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
+// What the console gave beyond the line asked for: a read may return
+// several lines typed ahead, and the next question takes the next one.
+struct console_input {
+  wchar_t units[4096];
+  DWORD next;
+  DWORD end;
+};
+
+console_input typed_ahead;
+
+// Returns the next UTF-16 unit typed at `console`, reading more when none
+// is waiting; -1 at the end of its input or on an error.
+long next_typed_unit(HANDLE console) {
+  if (typed_ahead.next == typed_ahead.end) {
+    DWORD count = 0;
+    if (!ReadConsoleW(console, typed_ahead.units, 4096, &count, nullptr) || count == 0)
+      return -1;
+    typed_ahead.next = 0;
+    typed_ahead.end = count;
+  }
+  return typed_ahead.units[typed_ahead.next++];
+}
+
+int read_console_line(std::FILE* in, char* line, std::size_t size) {
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
+  if (!is_console_handle(console) || size == 0)
+    return 0;
+  // Enough for the longest answer kept; the rest of a line is dropped.
+  wchar_t kept[1024];
+  std::size_t length = 0;
+  for (long unit = next_typed_unit(console); unit >= 0 && unit != L'\n';
+       unit = next_typed_unit(console)) {
+    if (unit != L'\r' && length < 1023)
+      kept[length++] = static_cast<wchar_t>(unit);
+  }
+  kept[length] = L'\0';
+  // Whole characters only: drop UTF-16 units from the end until the rest
+  // fits.
+  while (length > 0 && !utf8_from_wide(kept, line, size))
+    kept[--length] = L'\0';
+  if (length == 0)
+    line[0] = '\0';
+  return 1;
+}
+
 unsigned long processes_on_console() {
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2);
@@ -304,11 +363,13 @@ void ignore_broken_pipe() {
 }
 
 void watch_interrupts() {
-  SetConsoleCtrlHandler(note_interrupt, TRUE);
+  install_interrupt_handler();
+  InterlockedExchange(&watching, 1);
 }
 
 void stop_watching_interrupts() {
-  SetConsoleCtrlHandler(note_interrupt, FALSE);
+  install_interrupt_handler();
+  InterlockedExchange(&watching, 0);
 }
 
 int interrupted() {
@@ -319,8 +380,7 @@ int interrupted() {
 
 void end_by_interrupt() {
   std::fflush(stdout);
-  // The status of a process ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
-  ExitProcess(0xC000013Au);
+  ExitProcess(control_c_exit);
 }
 
 void print_name(std::FILE* stream, const char* name) {

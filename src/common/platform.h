@@ -112,6 +112,14 @@ int is_console(std::FILE* stream);
 // when there is none (always on POSIX).
 unsigned long processes_on_console();
 
+// Reads one line typed at the console window that `in` is, as Unicode,
+// into `line` (`size` bytes) as UTF-8 without its line end: as much of
+// it as fits whole characters, the rest of the line read and dropped.
+// Returns 1, or 0 when `in` is no console window (always on POSIX: a
+// terminal gives bytes) and nothing was read.  At the end of the
+// console's input the line is empty.
+int read_console_line(std::FILE* in, char* line, std::size_t size);
+
 // Writes the name (or any text) `name` to `stream`, standard output or
 // standard error, so that it shows as written: on a Windows console as
 // UTF-16, elsewhere as its bytes (UTF-8 on Windows).
@@ -152,9 +160,11 @@ void ignore_broken_pipe();
 // process at once by its default action.
 void watch_interrupts();
 
-// Gives the interrupts back their earlier actions (the default, or
-// ignored when the caller ignored them): an interrupt then ends the
-// process at once.  For the waits where the run has nothing to remove.
+// From now on an interrupt ends the process at once, as by the signal:
+// on POSIX the interrupts get back their earlier actions (the default, or
+// ignored when the caller ignored them); on Windows Ctrl-C ends the
+// process with the status of a Ctrl-C exit and closing the window is left
+// to the default.  For the waits where the run has nothing to remove.
 void stop_watching_interrupts();
 
 // Returns 1 once an interrupt has arrived after watch_interrupts.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/platform.h"
+
 namespace {
 
 // Keeps the answer's bytes while the line is read to its end.
@@ -28,6 +30,12 @@ void keep(answer_builder& builder, int ch) {
 }  // namespace
 
 void read_answer(std::FILE* in, char* answer, std::size_t limit) {
+  // A console window gives Unicode: the line comes as UTF-8.
+  char typed[4 * 1024];
+  if (read_console_line(in, typed, sizeof typed)) {
+    take_answer(typed, answer, limit);
+    return;
+  }
   answer_builder builder{answer, limit, 0, 0};
   int pending_cr = 0;  // a CR is kept only if no LF follows it
   for (;;) {

@@ -20,10 +20,10 @@ namespace {
 #endif
 
 constexpr char help_text[] =
-    "usage: " DAREVE_PROGRAM_NAME " [OPTION]... GLOSSARY.qdx\n"
-    "Converts a compiled glossary (.qdx) into a glossary source (.gls) beside it.\n"
+    "usage: " DAREVE_PROGRAM_NAME " [OPTION]... GLOSSARY.qdx...\n"
+    "Converts each compiled glossary (.qdx) into a glossary source (.gls) beside it.\n"
     "It asks \"gls Author:\", \"gls Title:\" and \"gls Description:\" and reads a line\n"
-    "for each from standard input, unless an option gives the answer.\n"
+    "for each from standard input, unless an option gives the answer for all.\n"
     "\n"
     "  -a, --author TEXT         the author, not asked (30 bytes at most)\n"
     "  -t, --title TEXT          the title, not asked (30 bytes)\n"
@@ -42,13 +42,14 @@ constexpr char help_text[] =
     "the work file dict.dat (dict.1.dat, ... when that name is taken); the run\n"
     "removes both, whether it succeeds or fails.\n"
     "\n"
-    "Exit status: 0 when the glossary source was written; 1 on any failure (the\n"
-    "last line says which, standard error which file and why); 2 when it was\n"
-    "written with a warning (a payload cut short, or no term).  Ctrl-C removes\n"
-    "what the run had begun, even while it waits on a pipe or FIFO; a second\n"
-    "Ctrl-C ends it at once.\n"
+    "Exit status: 0 when every glossary source was written; 1 when any failed\n"
+    "(the console says which, standard error which file and why); else 2 when\n"
+    "any was written with a warning (a payload cut short, or no term).  Ctrl-C\n"
+    "removes what the run had begun, even while it waits on a pipe or FIFO; a\n"
+    "second Ctrl-C ends it at once.\n"
     "\n"
-    "Example: " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" --target-language French d.qdx\n"
+    "Examples: " DAREVE_PROGRAM_NAME " --target-language French -o eng-fra.gls d.qdx\n"
+    "          " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" *.qdx\n"
     "\n"
     "The manual page dareve(1) and the README tell more.\n";
 
@@ -169,10 +170,10 @@ void read_command_line(int argc, char** argv, command_line& line) {
     argv[++names] = argument;
   }
   line.glossary_count = names;
-  if (names != 1)
-    decide(line, names > 1 && line.settings.output != nullptr ? command_action::output_for_many
-                                                              : command_action::usage,
-           nullptr);
+  if (names == 0)
+    decide(line, command_action::usage, nullptr);
+  else if (names > 1 && line.settings.output != nullptr)
+    decide(line, command_action::output_for_many, nullptr);
 }
 
 int print_command_message(const command_line& line) {

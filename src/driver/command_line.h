@@ -1,6 +1,6 @@
 // The command line: options, then the glossaries to convert.
 //
-//   dareve [OPTION]... GLOSSARY.qdx
+//   dareve [OPTION]... GLOSSARY.qdx...
 //
 // Arguments are read left to right up to "--"; every argument after it
 // names a glossary.  An option is an exact option word, or a long value
@@ -27,7 +27,7 @@ enum class command_action {
   convert,         // convert the glossaries named
   help,            // print the help text (exit status 0)
   version,         // print the version (exit status 0)
-  usage,           // no glossary, or more than one: print the usage line
+  usage,           // no glossary: print the usage line
   unknown_option,  // print "unknown option ARG"
   missing_value,   // print "option ARG needs a value"
   output_for_many, // -o with more than one glossary

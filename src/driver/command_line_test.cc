@@ -51,7 +51,8 @@ TEST(CommandLine, OptionsValuesAndNames) {
   } cases[] = {
       {{"d.qdx"}, "convert [d.qdx]"},
       {{}, "usage"},
-      {{"a.qdx", "b.qdx"}, "usage [a.qdx] [b.qdx]"},
+      {{"a.qdx", "b.qdx"}, "convert [a.qdx] [b.qdx]"},
+      {{"a.qdx", "-q", "b.qdx", "a.qdx"}, "convert q [a.qdx] [b.qdx] [a.qdx]"},
       {{"-a", "Me", "-t", "T", "-d", "D", "d.qdx"}, "convert a=Me t=T d=D [d.qdx]"},
       {{"--author", "Me", "--title=T", "--description=", "d.qdx"}, "convert a=Me t=T d= [d.qdx]"},
       {{"d.qdx", "-q", "--source-language", "de", "--target-language=fr"},
@@ -63,7 +64,7 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"-a", "A1", "--author=A2", "d.qdx"}, "convert a=A2 [d.qdx]"},
       {{"-a", "-q", "-t", "--help", "-o", "--", "d.qdx"}, "convert a=-q t=--help o=-- [d.qdx]"},
       // After "--" every argument is a name.
-      {{"--", "--help", "-q"}, "usage [--help] [-q]"},
+      {{"--", "--help", "-q"}, "convert [--help] [-q]"},
       {{"-q", "--", "-x.qdx"}, "convert q [-x.qdx]"},
       // Names that merely begin with '-'.
       {{"-"}, "convert [-]"},

@@ -105,13 +105,30 @@ int accept_names(const char* input_path, const char* output_path) {
   return 1;
 }
 
+// Returns 1 when `output_name` is the glossary source of one of the
+// `count` glossaries `earlier`, written earlier in this run.
+int written_earlier(char* const* earlier, int count) {
+  char earlier_output[path_capacity];
+  for (int i = 0; i < count; ++i) {
+    if (make_output_name(earlier_output, sizeof earlier_output, earlier[i], path_separators) &&
+        (same_entry(earlier_output, output_name) || same_file(earlier_output, output_name)))
+      return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int convert_glossary(const char* input_path, const char* output_path) {
+int convert_glossary(const char* input_path, const char* output_path, char* const* earlier,
+                     int earlier_count) {
   forget_failure();
   work_path[0] = '\0';
   if (!accept_names(input_path, output_path))
     return fail("invalid filename\n");
+  if (written_earlier(earlier, earlier_count)) {
+    note_failure(output_name, "written earlier in this run");
+    return fail("invalid filename\n");
+  }
   int cut_short = 0;
   if (!unpack_container(input_path, work_path, sizeof work_path, &cut_short))
     return fail("error uncompressing QDX.\n");

@@ -1,9 +1,9 @@
 // dareve: converts a compiled glossary into a glossary source.
 //
-// The run: read the command line, ask for the answers the options did not
-// give, compose the header block, then convert (see conversion.h).  Exit
-// status 0 when the glossary source was written, 1 when it was not, 2
-// when it was written from a damaged glossary.
+// The run: read the command line, then for each glossary named ask for
+// the answers the options did not give, compose the header block and
+// convert (see conversion.h).  Exit status 1 when any glossary failed,
+// else 2 when any was written from a damaged glossary, else 0.
 #include <cstdio>
 #include <cstring>
 
@@ -44,18 +44,43 @@ void compose_header_for(const run_settings& settings) {
   compose_header(title, author, description, source_language, target_language);
 }
 
+// Folds the exit status of one glossary into the run's: a failure beats
+// a warning, a warning beats success.
+int worst_status(int run_status, int glossary_status) {
+  if (run_status == exit_failure || glossary_status == exit_failure)
+    return exit_failure;
+  if (run_status == exit_warning || glossary_status == exit_warning)
+    return exit_warning;
+  return exit_success;
+}
+
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
-// status.
+// status.  Each glossary named is converted in turn, as a run of its own
+// would convert it; one that fails does not stop the others.
 int run(int argc, char** argv) {
+  stop_watching_interrupts();  // an interrupt ends the run at once
   command_line line;
   read_command_line(argc, argv, line);
   if (line.action != command_action::convert)
     return print_command_message(line);
-  compose_header_for(line.settings);
   show_progress(!line.settings.quiet);
-  // Until now an interrupt simply ends the run: nothing was created.
-  watch_interrupts();
-  return convert_glossary(argv[1], line.settings.output);
+  int status = exit_success;
+  int written = 0;  // the glossaries written so far, gathered at argv[1...]
+  for (int i = 1; i <= line.glossary_count; ++i) {
+    // While the questions are asked an interrupt simply ends the run:
+    // nothing of this glossary exists yet, and the glossary sources
+    // written before stay.
+    stop_watching_interrupts();
+    if (interrupted())
+      end_by_interrupt();
+    compose_header_for(line.settings);
+    watch_interrupts();
+    int glossary_status = convert_glossary(argv[i], line.settings.output, argv + 1, written);
+    if (glossary_status != exit_failure)
+      argv[++written] = argv[i];
+    status = worst_status(status, glossary_status);
+  }
+  return status;
 }
 
 // Returns `status`, after waiting for Enter when the console window was

@@ -1,0 +1,251 @@
+// Several glossaries in one run: each converted in turn as a run of its
+// own would convert it, the worst status for the run, no glossary source
+// written twice, and interrupts that keep what was finished.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::gzip_options;
+using fixture::term;
+
+using strings = std::vector<std::string>;
+
+// A glossary of one term whose headword and definition tell it apart.
+std::string glossary(const std::string& word) {
+  return container(gzip(term(word, "the " + word)));
+}
+
+std::string source(const std::string& word, const std::string& title = "A Title",
+                   const std::string& author = "Ann Author",
+                   const std::string& description = "About it") {
+  return expected_header(title, author, description) + term_block(word, "the " + word);
+}
+
+// The console of one glossary's successful conversion, after its prompts.
+std::string progress(const std::string& output, long count = 1) {
+  return success_console(0x40, output, 0, count).substr(std::string(prompts).size());
+}
+
+class BatchTest : public ConversionTest {
+ protected:
+  // Counts the times `text` occurs in the program's standard output.
+  static int occurrences(const running_program& program, const std::string& text) {
+    std::string out = read_file(program.out_path);
+    int count = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+      ++count;
+    return count;
+  }
+  // Waits until `text` shows `times` times on the program's output.
+  static bool wait_for_occurrences(const running_program& program, const std::string& text,
+                                   int times) {
+    for (int waited = 0; waited < 30000; waited += 2) {
+      if (occurrences(program, text) >= times)
+        return true;
+      usleep(2000);
+    }
+    return false;
+  }
+};
+
+TEST_F(BatchTest, EachGlossaryAsARunOfItsOwn) {
+  for (const char* word : {"ant", "bee", "cat"})
+    write_file(path(std::string(word) + ".qdx"), glossary(word));
+  run_result result = run({"ant.qdx", "bee.qdx"}, "A1\nT1\nD1\nA2\nT2\nD2\n");
+  EXPECT_EQ(std::string(prompts) + progress("ant.gls") + prompts + progress("bee.gls"),
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(source("ant", "T1", "A1", "D1"), read_file(path("ant.gls")));
+  EXPECT_EQ(source("bee", "T2", "A2", "D2"), read_file(path("bee.gls")));
+
+  // Answers as options serve every glossary; the rest is asked of each.
+  result = run({"-a", "Me", "-d", "", "ant.qdx", "bee.qdx", "cat.qdx"}, "X\nY\nZ\n");
+  std::string asked = "gls Title:";
+  EXPECT_EQ(asked + progress("ant.gls") + asked + progress("bee.gls") + asked + progress("cat.gls"),
+            result.out);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(source("ant", "X", "Me", ""), read_file(path("ant.gls")));
+  EXPECT_EQ(source("bee", "Y", "Me", ""), read_file(path("bee.gls")));
+  EXPECT_EQ(source("cat", "Z", "Me", ""), read_file(path("cat.gls")));
+  EXPECT_EQ(strings({"ant.gls", "ant.qdx", "bee.gls", "bee.qdx", "cat.gls", "cat.qdx"}),
+            list_dir(dir()));
+}
+
+TEST_F(BatchTest, TheWorstStatusIsTheRuns) {
+  gzip_options stored;
+  stored.level = 0;
+  std::string member = gzip(term("bee", "the bee") + term("bird", "the bird"), stored);
+  write_file(path("ant.qdx"), glossary("ant"));
+  write_file(path("cut.qdx"), container(member.substr(0, member.size() - 4)));
+  write_file(path("cat.qdx"), glossary("cat"));
+  // A missing input in the middle: the others are written.
+  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "ant.qdx", "missing.qdx",
+                           "cat.qdx"});
+  EXPECT_EQ("error uncompressing QDX.\n", result.out);
+  expect_cause_line(result.err, "missing.qdx", "No such file or directory");
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("ant.gls")));
+  EXPECT_EQ(source("cat", "T", "A", "D"), read_file(path("cat.gls")));
+  // A cut payload in the middle: a warning, status 2.
+  result = run({"-q", "ant.qdx", "cut.qdx", "cat.qdx"}, std::string(default_answers) +
+                                                            default_answers + default_answers);
+  EXPECT_EQ(std::string(prompts) + prompts + prompts, result.out);
+  EXPECT_EQ("dareve: warning: cut.qdx: payload cut short, terms may be missing\n", result.err);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(default_header() + term_block("bee", "the bee") + term_block("bird", "the bird"),
+            read_file(path("cut.gls")));
+  // A failure outweighs a warning, whatever their order.
+  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "missing.qdx", "cut.qdx"});
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ(strings({"ant.gls", "ant.qdx", "cat.gls", "cat.qdx", "cut.gls", "cut.qdx"}),
+            list_dir(dir()));
+}
+
+TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
+  std::filesystem::create_directory(path("sub"));
+  write_file(path("d.en.qdx"), glossary("ant"));
+  write_file(path("d.fr.qdx"), glossary("bee"));
+  write_file(path("sub/d.qdx"), glossary("cat"));
+  struct {
+    strings names;
+    std::string refused;  // the glossary source refused
+    strings left;
+  } cases[] = {
+      {{"d.en.qdx", "d.fr.qdx"}, "d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
+      {{"d.en.qdx", "d.en.qdx"}, "d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
+      {{"d.en.qdx", "./d.fr.qdx"}, "./d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
+      {{"d.en.qdx", "sub/../d.fr.qdx"}, "sub/../d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path("d.gls"));
+    strings args = {"-q", "-a", "A", "-t", "T", "-d", "D"};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    run_result result = run(args);
+    EXPECT_EQ("invalid filename\n", result.out) << c.names[1];
+    expect_cause_line(result.err, c.refused, "written earlier in this run", true);
+    EXPECT_EQ(1, result.exit_status) << c.names[1];
+    EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("d.gls"))) << c.names[1];
+    EXPECT_EQ(c.left, list_dir(dir())) << c.names[1];
+  }
+  // Another folder's d.gls is another file.
+  std::filesystem::remove(path("d.gls"));
+  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "sub/d.qdx", "d.en.qdx"});
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  EXPECT_EQ(source("cat", "T", "A", "D"), read_file(path("sub/d.gls")));
+  EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("d.gls")));
+  // A glossary that failed wrote nothing: a later one may write its name.
+  std::filesystem::remove(path("d.gls"));
+  write_file(path("d.bad.qdx"), "QDX");
+  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.bad.qdx", "d.fr.qdx"});
+  EXPECT_EQ(1, result.exit_status);
+  expect_cause_line(result.err, "d.bad.qdx", "too short to be a compiled glossary", true);
+  EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("d.gls")));
+}
+
+TEST_F(BatchTest, InterruptEndsTheRunAndKeepsWhatWasFinished) {
+  // A large second glossary keeps the run busy while it is written.
+  std::string records;
+  for (int i = 0; i < 300000; ++i)
+    records += term("word" + std::to_string(i), std::string(180, 'd'));
+  gzip_options fast;
+  fast.level = 1;
+  write_file(path("ant.qdx"), glossary("ant"));
+  write_file(path("big.qdx"), container(gzip(records, fast)));
+  struct {
+    const char* when;
+    std::string wait_for;  // shown twice once the second glossary is there
+    bool hold_input;       // the second glossary's answers never come
+  } cases[] = {
+      {"during the second glossary's questions", "gls Author:", true},
+      {"while the second glossary is written", "writing GLS", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path("ant.gls"));
+    run_options options;
+    options.hold_stdin_open = c.hold_input;
+    std::string input = c.hold_input ? default_answers
+                                     : std::string(default_answers) + default_answers;
+    running_program program = start_dareve(dir(), {"ant.qdx", "big.qdx"}, input, options);
+    bool seen = wait_for_occurrences(program, c.wait_for, 2);
+    send_signal(program, SIGINT);
+    run_result result = finish(program);
+    ASSERT_TRUE(seen) << c.when << ": " << result.out;
+    if (testing_windows_program()) {
+      EXPECT_EQ(0x3A, result.exit_status) << c.when;
+    } else {
+      EXPECT_EQ(SIGINT, result.signal) << c.when;
+    }
+    EXPECT_EQ("", result.err) << c.when;
+    EXPECT_EQ(source("ant"), read_file(path("ant.gls"))) << c.when;
+    EXPECT_EQ(strings({"ant.gls", "ant.qdx", "big.qdx"}), list_dir(dir())) << c.when;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.when;
+  }
+}
+
+TEST_F(BatchTest, NamesInEveryScript) {
+  const strings names = {"Глоссарий.qdx", "用語集.qdx", "my glossary.qdx"};
+  strings args = {"-q", "-a", "A", "-t", "T", "-d", "D"};
+  for (const std::string& name : names) {
+    write_file(path(name), glossary("ant"));
+    args.push_back(name);
+  }
+  run_result result = run(args);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  for (const std::string& name : names)
+    EXPECT_EQ(source("ant", "T", "A", "D"),
+              read_file(path(name.substr(0, name.size() - 4) + ".gls")))
+        << name;
+}
+
+TEST_F(BatchTest, ADroppedBatchPausesOnceAtTheEnd) {
+  if (!testing_windows_program())
+    GTEST_SKIP() << "a console window made for the run is a Windows matter";
+  write_file(path("ant.qdx"), glossary("ant"));
+  write_file(path("bee.qdx"), glossary("bee"));
+  // Under wine a terminal becomes the console window, which serves this
+  // run alone, as a window opened for files dropped on the program does.
+  run_options options;
+  options.console = true;
+  running_program program = start_dareve(dir(), {"ant.qdx", "bee.qdx"}, "", options);
+  // The answers are typed once the window shows its first question (wine
+  // drops what is typed before its console is up), then both glossaries
+  // are converted.
+  bool asked = false;
+  for (int waited = 0; waited < 60000 && !asked; waited += 10) {
+    asked = read_screen(program).find(':') != std::string::npos;
+    usleep(10000);
+  }
+  send_input(program, "A1\rT1\rD1\rA2\rT2\rD2\r");
+  bool both_written = false;
+  for (int waited = 0; waited < 60000 && !both_written; waited += 10) {
+    read_screen(program);
+    both_written = file_exists(path("ant.gls")) && file_exists(path("bee.gls"));
+    usleep(10000);
+  }
+  // Both are written, and the window waits for Enter.
+  bool waits = both_written && !wait_for_end(program, 2.0);
+  send_input(program, "\r");
+  bool ended = wait_for_end(program, 30.0);
+  if (!ended)
+    kill(program.pid, SIGKILL);
+  run_result result = finish(program);
+  ASSERT_TRUE(asked) << result.out;
+  ASSERT_TRUE(both_written);
+  EXPECT_TRUE(waits) << "no pause before the window closes";
+  EXPECT_TRUE(ended) << "still waiting after Enter";
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(source("ant", "T1", "A1", "D1"), read_file(path("ant.gls")));
+  EXPECT_EQ(source("bee", "T2", "A2", "D2"), read_file(path("bee.gls")));
+}
+
+}  // namespace
