@@ -82,8 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
   take_console();
 
+  // The container's first five bytes are never read: bit 0 of the first
+  // asks for the full text.
+  run_settings settings{};
+  settings.full_text = size > 0 && (data[0] & 1) != 0;
   capture_errors();
-  int status = convert_glossary(input.c_str());
+  int status = convert_glossary(input.c_str(), settings);
   std::string errors = take_errors();
   std::string kept = read_whole_file(input);
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),
@@ -113,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!path_exists(output), "a failed run writes no glossary source");
     } else {
       long count = check_against_model(output, decoded.records,
-                                       console.substr(std::strlen(offset_line)));
+                                       console.substr(std::strlen(offset_line)),
+                                       settings.full_text != 0);
       FUZZ_CHECK(errors == expected_warnings(input, decoded.cut_short, count),
                  "the warnings are the damage zlib reports and the terms the model finds");
       int expected = decoded.cut_short || count == 0 ? exit_warning : exit_success;

@@ -30,9 +30,10 @@ std::string take_errors();
 
 // Checks that the glossary source at `output`, for answers T, A and D,
 // and the writing stage's `console` are what the plain model makes of the
-// record stream `records`.  Returns the model's term count.
+// record stream `records` (with `full_text`, keeping the texts whole).
+// Returns the model's term count.
 long check_against_model(const std::string& output, const std::string& records,
-                         const std::string& console);
+                         const std::string& console, bool full_text);
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);

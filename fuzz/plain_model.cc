@@ -47,13 +47,37 @@ std::string cut(const std::string& text, bool is_headword) {
   return kept;
 }
 
+// The whole text: every byte, but each run of control bytes one space; a
+// headword still ends at its first '$' after position 0.
+std::string whole(const std::string& text, bool is_headword) {
+  std::string kept;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (is_headword && i > 0 && ch == '$')
+      break;
+    bool control = ch < 0x20 || ch == 0x7F;
+    bool after_control = i > 0 && (static_cast<unsigned char>(text[i - 1]) < 0x20 ||
+                                   static_cast<unsigned char>(text[i - 1]) == 0x7F);
+    if (!control)
+      kept += text[i];
+    else if (!after_control)
+      kept += ' ';
+  }
+  return kept;
+}
+
 bool is_letter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
+// Whether a headword beginning with `ch` makes a term.
+bool begins_a_term(char ch, bool full_text) {
+  return is_letter(ch) || (full_text && static_cast<unsigned char>(ch) >= 0x80);
+}
+
 }  // namespace
 
-model_output model_writing_stage(const std::string& records) {
+model_output model_writing_stage(const std::string& records, bool full_text) {
   model_output out;
   std::uint64_t at = 0;
   const std::uint64_t size = records.size();
@@ -79,18 +103,22 @@ model_output model_writing_stage(const std::string& records) {
         ++field;
         headword = read_text(records, field, headword_length);
       }
-      if (!headword.empty() && is_letter(headword[0])) {
+      if (!headword.empty() && begins_a_term(headword[0], full_text)) {
         std::string definition;
         if (field + 2 <= size) {
           std::uint64_t definition_length =
               static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
               static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
           field += 2;
-          if (definition_length > max_definition_length)
-            definition_length = max_definition_length;
+          std::uint64_t limit = full_text ? max_full_definition_length : max_definition_length;
+          if (definition_length > limit)
+            definition_length = limit;
           definition = read_text(records, field, definition_length);
         }
-        out.blocks += cut(headword, true) + "\r\n" + cut(definition, false) + "\r\n\r\n";
+        if (full_text)
+          out.blocks += whole(headword, true) + "\r\n" + whole(definition, false) + "\r\n\r\n";
+        else
+          out.blocks += cut(headword, true) + "\r\n" + cut(definition, false) + "\r\n\r\n";
         ++out.count;
       }
     }

@@ -2,7 +2,7 @@
 // targets: the record walk, the choice of terms, the text filter and the
 // term block layout, written straight from the rules, byte by byte over
 // the whole stream in memory.  It shares nothing with the program but its
-// constants (the permitted characters and the definition limit).
+// constants (the permitted characters and the definition limits).
 #ifndef DAREVE_FUZZ_PLAIN_MODEL_H_
 #define DAREVE_FUZZ_PLAIN_MODEL_H_
 
@@ -13,8 +13,9 @@ struct model_output {
   long count = 0;      // the number of terms written
 };
 
-// What the writing stage must make of the record stream `records`.
-model_output model_writing_stage(const std::string& records);
+// What the writing stage must make of the record stream `records`, by the
+// plain rules or, with `full_text`, keeping the texts whole.
+model_output model_writing_stage(const std::string& records, bool full_text = false);
 
 // The console of a successful writing stage for `output_name` and `count`
 // terms: the file name line, the progress line with its dots and the

@@ -60,4 +60,19 @@ TEST(PlainModel, LongDefinitionsAndTheConsole) {
             model_console("x.gls", 250));
 }
 
+TEST(PlainModel, FullText) {
+  // A headword above 0x7F begins a term; every byte is kept but control
+  // runs, which become one space; '$' still cuts a headword.
+  std::string records = bytes({0x01, 0x0E, 0x04}) + "\xC3\xA9t$" + bytes({0x00, 0x07}) +
+                        "a\r\n*b\t\x7F" + bytes({0x01, 0x06, 0x01}) + "2" +
+                        bytes({0x00, 0x02}) + "no";
+  model_output out = model_writing_stage(records, true);
+  EXPECT_EQ("\xC3\xA9t\r\na *b \r\n\r\n", out.blocks);
+  EXPECT_EQ(1, out.count);
+  EXPECT_EQ(0, model_writing_stage(records).count);
+  std::string definition(1500, 'd');
+  std::string long_term = bytes({0x11, 0x05, 0xE0, 0x01, 'w', 0x05, 0xDC}) + definition;
+  EXPECT_EQ("w\r\n" + definition + "\r\n\r\n", model_writing_stage(long_term, true).blocks);
+}
+
 }  // namespace

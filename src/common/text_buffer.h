@@ -5,13 +5,18 @@
 #include <array>
 #include <cstddef>
 
-// One headword or definition as a NUL-terminated byte string.  Sized for
-// the longest definition read (1019 bytes) plus "\r\n\r\n" and the zero.
-constexpr std::size_t text_buffer_size = 1024;
-using text_buffer = std::array<char, text_buffer_size>;
-
 // Longest definition kept; the rest of a longer one is stepped over.
 constexpr std::size_t max_definition_length = 1019;
+
+// Longest definition kept with the full text: every byte a definition's
+// 16-bit length can state.
+constexpr std::size_t max_full_definition_length = 65535;
+
+// One headword or definition as a NUL-terminated byte string.  Sized for
+// the longest definition read, plus "\r\n\r\n" and the zero (the
+// writing stage checks that it fits).
+constexpr std::size_t text_buffer_size = max_full_definition_length + 5;
+using text_buffer = std::array<char, text_buffer_size>;
 
 // Lower-cases A to Z only, as the C locale does; every other byte stays.
 constexpr char lower_ascii(char ch) {

@@ -32,6 +32,8 @@ constexpr char help_text[] =
     "      --target-language NAME  the header's target language (English)\n"
     "  -o, --output FILE         write the glossary source to FILE\n"
     "  -q, --quiet               no progress lines\n"
+    "      --full-text           keep every byte of headwords and definitions (any\n"
+    "                            language, whole definitions), control runs a space\n"
     "  " DAREVE_HELP_WORDS "            show this text and exit\n"
     "  -V, --version             show the version and exit\n"
     "  --                        every argument after it names a glossary\n"
@@ -54,7 +56,7 @@ constexpr char help_text[] =
     "The manual page dareve(1) and the README tell more.\n";
 
 // The options that take no value.
-enum class flag { none, help, version, quiet };
+enum class flag { none, help, version, quiet, full_text };
 
 // Returns which flag `argument` is, exactly, or none.
 flag flag_of(const char* argument) {
@@ -64,6 +66,7 @@ flag flag_of(const char* argument) {
   } const flags[] = {
       {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
       {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
+      {"--full-text", flag::full_text},
 #ifdef _WIN32
       {"/?", flag::help},
 #endif
@@ -151,6 +154,9 @@ void read_command_line(int argc, char** argv, command_line& line) {
         return decide(line, command_action::version, argument);
       case flag::quiet:
         line.settings.quiet = 1;
+        continue;
+      case flag::full_text:
+        line.settings.full_text = 1;
         continue;
       case flag::none:
         break;

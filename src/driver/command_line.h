@@ -20,6 +20,7 @@ struct run_settings {
   const char* target_language;  // --target-language
   const char* output;           // -o, --output: stem + ".gls" otherwise
   int quiet;                    // -q, --quiet: no progress lines
+  int full_text;                // --full-text: the texts whole, in any language
 };
 
 // What the run is to do.

@@ -119,11 +119,11 @@ int written_earlier(char* const* earlier, int count) {
 
 }  // namespace
 
-int convert_glossary(const char* input_path, const char* output_path, char* const* earlier,
+int convert_glossary(const char* input_path, const run_settings& settings, char* const* earlier,
                      int earlier_count) {
   forget_failure();
   work_path[0] = '\0';
-  if (!accept_names(input_path, output_path))
+  if (!accept_names(input_path, settings.output))
     return fail("invalid filename\n");
   if (written_earlier(earlier, earlier_count)) {
     note_failure(output_name, "written earlier in this run");
@@ -134,7 +134,8 @@ int convert_glossary(const char* input_path, const char* output_path, char* cons
     return fail("error uncompressing QDX.\n");
   stop_if_interrupted();
   long long count = 0;
-  if (!write_glossary_source(work_path, output_name, &count))
+  text_rules rules = settings.full_text ? text_rules::full : text_rules::plain;
+  if (!write_glossary_source(work_path, output_name, rules, &count))
     return fail("error writing GLS.\n");
   work_path[0] = '\0';  // removed by the writing stage
   stop_if_interrupted();

@@ -75,7 +75,7 @@ int run(int argc, char** argv) {
       end_by_interrupt();
     compose_header_for(line.settings);
     watch_interrupts();
-    int glossary_status = convert_glossary(argv[i], line.settings.output, argv + 1, written);
+    int glossary_status = convert_glossary(argv[i], line.settings, argv + 1, written);
     if (glossary_status != exit_failure)
       argv[++written] = argv[i];
     status = worst_status(status, glossary_status);

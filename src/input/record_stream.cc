@@ -109,13 +109,13 @@ void read_headword(record_stream& stream, text_buffer& text) {
   text[read_bytes(stream, text.data(), length)] = '\0';
 }
 
-void read_definition(record_stream& stream, text_buffer& text) {
+void read_definition(record_stream& stream, text_buffer& text, std::size_t limit) {
   text[0] = '\0';
   std::uint32_t length;
   if (!read_big_endian(stream, 2, length))
     return;
-  if (length > max_definition_length)
-    length = max_definition_length;
+  if (length > limit)
+    length = static_cast<std::uint32_t>(limit);
   text[read_bytes(stream, text.data(), length)] = '\0';
 }
 

@@ -60,8 +60,10 @@ int next_record(record_stream& stream, record_head& head);
 void read_headword(record_stream& stream, text_buffer& text);
 
 // Right after read_headword: reads the definition length and at most
-// max_definition_length bytes of the definition into `text`, likewise.
-void read_definition(record_stream& stream, text_buffer& text);
+// `limit` bytes of the definition (max_definition_length, or with the full
+// text max_full_definition_length) into `text`, likewise.
+void read_definition(record_stream& stream, text_buffer& text,
+                     std::size_t limit = max_definition_length);
 
 // Moves to the next record's lead byte: payload start plus length,
 // whatever was read of the payload.

@@ -19,7 +19,8 @@ constexpr long long terms_per_dot = 100;
 
 // A definition is written from the text buffer with its line end appended
 // in place: the longest one, its line end and the terminator must fit.
-static_assert(max_definition_length + sizeof definition_line_end <= text_buffer_size,
+static_assert(max_definition_length + sizeof definition_line_end <= text_buffer_size &&
+                  max_full_definition_length + sizeof definition_line_end <= text_buffer_size,
               "the text buffer holds the longest definition and its line end");
 static_assert(255 + sizeof headword_line_end <= text_buffer_size,
               "the text buffer holds the longest headword and its line end");
@@ -63,34 +64,31 @@ int put(output_sink& sink, const char* bytes, std::size_t length) {
   return 1;
 }
 
-// Filters the text in `text` by the headword or definition rules and
-// writes it with `line_end` appended in place.  Returns 1, or 0 on failure.
-int put_filtered(output_sink& sink, text_buffer& text, int is_definition,
+// Filters the text in `text` by the `rules` for a headword or a definition
+// and writes it with `line_end` appended in place.  Returns 1, or 0 on
+// failure.
+int put_filtered(output_sink& sink, text_buffer& text, text_rules rules, int is_definition,
                  const char* line_end, std::size_t line_end_length) {
-  std::size_t length = filter_text(text, is_definition);
+  std::size_t length = rules == text_rules::plain ? filter_text(text, is_definition)
+                                                  : keep_full_text(text, is_definition);
   std::memcpy(text.data() + length, line_end, line_end_length + 1);
   return put(sink, text.data(), length + line_end_length);
 }
 
-// Returns 1 when the text begins with an ASCII letter (the C locale's
-// alphabetic test), 0 otherwise, an empty text included.
-int starts_with_letter(const text_buffer& text) {
-  unsigned char first = static_cast<unsigned char>(text[0]);
-  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-}
-
 // Writes the term block of the term record at the stream's position,
-// when its headword begins with a letter.  Sets *written to 1 when a block
-// was written.  Returns 1, or 0 on a write error.
-int write_term(record_stream& stream, output_sink& sink, text_buffer& text, int* written) {
+// when its headword begins a term under `rules`.  Sets *written to 1 when
+// a block was written.  Returns 1, or 0 on a write error.
+int write_term(record_stream& stream, output_sink& sink, text_buffer& text, text_rules rules,
+               int* written) {
   *written = 0;
   read_headword(stream, text);
-  if (!starts_with_letter(text))
+  if (!starts_a_term(text, rules))
     return 1;
-  if (!put_filtered(sink, text, 0, headword_line_end, sizeof headword_line_end - 1))
+  if (!put_filtered(sink, text, rules, 0, headword_line_end, sizeof headword_line_end - 1))
     return 0;
-  read_definition(stream, text);
-  if (!put_filtered(sink, text, 1, definition_line_end, sizeof definition_line_end - 1))
+  read_definition(stream, text,
+                  rules == text_rules::plain ? max_definition_length : max_full_definition_length);
+  if (!put_filtered(sink, text, rules, 1, definition_line_end, sizeof definition_line_end - 1))
     return 0;
   *written = 1;
   return 1;
@@ -101,12 +99,15 @@ int write_term(record_stream& stream, output_sink& sink, text_buffer& text, int*
 // stream, 0 on a write error, a read error on the work file (noted) or an
 // interrupt.
 int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
-                long long* count) {
+                text_rules rules, long long* count) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
   const int show_dots = progress_shown();
   const int show_dots_at_once = show_dots && is_interactive(stdout);
-  text_buffer text{};  // zeroed once: the word-at-a-time filter may look past a terminator
+  // Zeroed once a run: the word-at-a-time filter may look past a
+  // terminator.  Static: it holds the longest definition of the full text.
+  static text_buffer text;
+  text.fill('\0');
   record_head head;
   long long last_dot = 0;
   while (next_record(stream, head)) {
@@ -114,7 +115,7 @@ int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
       return 0;
     if (head.type == term_record_type) {
       int written;
-      if (!write_term(stream, sink, text, &written))
+      if (!write_term(stream, sink, text, rules, &written))
         return 0;
       if (written) {
         if (*count - terms_per_dot == last_dot) {
@@ -141,7 +142,8 @@ int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
 // `sink`, then closes `output`.  Returns 1 when every byte reached the
 // file, 0 otherwise (noted); *count holds the terms written.
 int write_contents(file_handle& output, const char* output_name, const char* work_path,
-                   output_sink& sink, record_stream& stream, long long* count) {
+                   text_rules rules, output_sink& sink, record_stream& stream,
+                   long long* count) {
   // The sink does the buffering; stdio would only copy twice.
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
   sink.file = output.get();
@@ -160,7 +162,7 @@ int write_contents(file_handle& output, const char* output_name, const char* wor
     return 0;
   }
   start_record_stream(stream, work.get());
-  if (!write_terms(stream, work_path, sink, count) || !flush_sink(sink))
+  if (!write_terms(stream, work_path, sink, rules, count) || !flush_sink(sink))
     return 0;
   if (!close_file(output)) {
     note_io_failure(output_name);
@@ -171,7 +173,8 @@ int write_contents(file_handle& output, const char* output_name, const char* wor
 
 }  // namespace
 
-int write_glossary_source(const char* work_path, const char* output_name, long long* count) {
+int write_glossary_source(const char* work_path, const char* output_name, text_rules rules,
+                          long long* count) {
   static output_sink sink;
   static record_stream stream;
   static replacement job;
@@ -185,7 +188,7 @@ int write_glossary_source(const char* work_path, const char* output_name, long l
   file_handle output(begin_replacement(output_name, job));
   if (!output)
     return 0;
-  int written = write_contents(output, output_name, work_path, sink, stream, count);
+  int written = write_contents(output, output_name, work_path, rules, sink, stream, count);
   output.reset();
   if (!written) {
     // The earlier glossary source, if any, is still whole.

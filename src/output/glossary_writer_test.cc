@@ -50,7 +50,8 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     earlier << "earlier";
   }
   long long count = 0;
-  EXPECT_EQ(0, write_glossary_source(path("dict.dat").c_str(), path("dict.gls").c_str(), &count));
+  EXPECT_EQ(0, write_glossary_source(path("dict.dat").c_str(), path("dict.gls").c_str(),
+                                     text_rules::plain, &count));
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(fs::u8path(folder_)))

@@ -92,3 +92,27 @@ std::size_t filter_text(text_buffer& text, int is_definition) {
   text[end] = '\0';
   return end;
 }
+
+int starts_a_term(const text_buffer& text, text_rules rules) {
+  unsigned char first = static_cast<unsigned char>(text[0]);
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
+         (rules == text_rules::full && first >= 0x80);
+}
+
+std::size_t keep_full_text(text_buffer& text, int is_definition) {
+  std::size_t kept = 0;
+  bool in_controls = false;
+  for (std::size_t at = 0; text[at] != '\0'; ++at) {
+    unsigned char ch = static_cast<unsigned char>(text[at]);
+    if (!is_definition && at > 0 && ch == '$')
+      break;
+    bool control = ch < 0x20 || ch == 0x7F;
+    if (!control)
+      text[kept++] = static_cast<char>(ch);
+    else if (!in_controls)
+      text[kept++] = ' ';
+    in_controls = control;
+  }
+  text[kept] = '\0';
+  return kept;
+}

@@ -25,4 +25,21 @@ int is_allowed_char(unsigned char ch);
 // looks at whole words and may read past the terminator, never write.
 std::size_t filter_text(text_buffer& text, int is_definition);
 
+// Which rules the texts of the terms follow.
+enum class text_rules {
+  plain,  // the permitted set: a text ends at its first byte outside it
+  full,   // the whole text (--full-text): every byte kept but control runs
+};
+
+// Returns 1 when the headword in `text` begins a term to be written: with
+// an ASCII letter, or with the full text also a byte from 0x80 to 0xFF.
+int starts_a_term(const text_buffer& text, text_rules rules);
+
+// Keeps the whole text in `text` in place, every byte as stored, except
+// that each run of control bytes (0x01 to 0x1F, and 0x7F: line breaks,
+// tabs) becomes one space; a headword (`is_definition` 0) still ends at
+// its first '$' after position 0.  Returns the length of the text kept.
+// Precondition: the text ends with a zero byte inside the buffer.
+std::size_t keep_full_text(text_buffer& text, int is_definition);
+
 #endif  // DAREVE_OUTPUT_TEXT_FILTER_H_
