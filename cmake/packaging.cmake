@@ -14,10 +14,18 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # Everything at the top of the archive's folder: the program, how to use
-  # it, and the licence.
+  # Everything at the top of the archive's folder: the program, a README
+  # for its users with Windows line ends (Notepad's), and the licence.  The
+  # developers' README stays in the source.
+  set(windows_readme "${CMAKE_CURRENT_BINARY_DIR}/README.txt")
+  file(READ packaging/README-windows.txt.in readme_text)
+  string(CONFIGURE "${readme_text}" readme_text @ONLY)
+  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  file(WRITE "${windows_readme}" "${readme_text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in")
   install(TARGETS dareve RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES "${windows_readme}" LICENSE DESTINATION .)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_GENERATOR ZIP)
   include(CPack)
@@ -35,15 +43,16 @@ set(DAREVE_DEB_VERSION "${PROJECT_VERSION}-${DAREVE_DEB_RELEASE}")
 set(package_dir "${CMAKE_CURRENT_BINARY_DIR}/package")
 configure_file(packaging/copyright.in "${package_dir}/copyright" @ONLY)
 configure_file(packaging/changelog.Debian.in "${package_dir}/changelog.Debian" @ONLY)
+# The manual page carries the version, from the one place it is set.
+configure_file(doc/dareve.1.in "${package_dir}/dareve.1" @ONLY)
 add_custom_command(
   OUTPUT "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz"
-  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/doc/dareve.1" "${package_dir}/dareve.1"
-  COMMAND gzip -9nf "${package_dir}/dareve.1"
+  COMMAND gzip -9nc "${package_dir}/dareve.1" > "${package_dir}/dareve.1.gz"
   COMMAND ${CMAKE_COMMAND} -E copy "${package_dir}/changelog.Debian" "${package_dir}/changelog"
   COMMAND gzip -9nf "${package_dir}/changelog"
   COMMAND ${CMAKE_COMMAND} -E rename "${package_dir}/changelog.gz"
           "${package_dir}/changelog.Debian.gz"
-  DEPENDS doc/dareve.1 "${package_dir}/changelog.Debian"
+  DEPENDS "${package_dir}/dareve.1" "${package_dir}/changelog.Debian"
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(dareve_package_files ALL
   DEPENDS "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz")

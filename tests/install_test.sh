@@ -23,7 +23,7 @@ check_program() {
 }
 
 echo "-- manual page"
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$source_dir/doc/dareve.1" 2>&1 >/dev/null)
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$build_dir/package/dareve.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 
 echo "-- cmake --install --strip"

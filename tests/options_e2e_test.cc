@@ -1,6 +1,8 @@
 // The command line of a scripted run, end to end: answers, languages, the
 // output's name and quiet as options, and the exact option syntax.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -224,6 +226,68 @@ TEST_F(OptionsTest, OutputKeepsTheEarlierFileOnFailure) {
   expect_cause_line(result.err, "taken.gls", "Is a directory");
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(strings({"dict.qdx", "taken.gls"}), list_dir(dir()));
+}
+
+TEST_F(OptionsTest, AnswersInAnyScriptAreNeverCutInsideACharacter) {
+  // "Принстонский университет": 24 letters, 46 bytes of UTF-8.
+  const std::string princeton =
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82\xD0\xBE\xD0\xBD\xD1\x81\xD0\xBA"
+      "\xD0\xB8\xD0\xB9 \xD1\x83\xD0\xBD\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x80\xD1\x81\xD0\xB8"
+      "\xD1\x82\xD0\xB5\xD1\x82";
+  // The cut keeps 29 bytes: 30 would end inside the letter at byte 30.
+  const std::string kept = princeton.substr(0, 29);
+  const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
+  write_file(path("dict.qdx"), glossary());
+  struct {
+    const char* what;
+    strings args;
+    std::string input;
+  } cases[] = {
+      {"typed", {"dict.qdx"}, princeton + "\n" + std::string(29, 't') + euros + "\nD\n"},
+      {"as options", {"-a", princeton, "-t", std::string(29, 't') + euros, "-d", "D", "dict.qdx"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    run_result result = run(c.args, c.input);
+    EXPECT_EQ(0, result.exit_status) << c.what;
+    EXPECT_EQ(expected_header(std::string(29, 't'), kept, "D") + block,
+              read_file(path("dict.gls")))
+        << c.what;
+  }
+}
+
+TEST_F(OptionsTest, AnswersTypedAtAConsoleWindowAreUnicode) {
+  if (!testing_windows_program())
+    GTEST_SKIP() << "a terminal gives bytes; only a Windows console window gives Unicode";
+  write_file(path("dict.qdx"), glossary());
+  // Under wine a terminal becomes the console window; what is typed there
+  // in UTF-8 reaches the program as Unicode.
+  run_options options;
+  options.console = true;
+  running_program program = start_dareve(dir(), {"-t", "T", "-d", "D", "dict.qdx"}, "", options);
+  bool asked = false;
+  for (int waited = 0; waited < 60000 && !asked; waited += 10) {
+    asked = read_screen(program).find(':') != std::string::npos;
+    usleep(10000);
+  }
+  send_input(program, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82\xD0\xBE\xD0\xBD\r");
+  bool written = false;
+  for (int waited = 0; waited < 60000 && !written; waited += 10) {
+    read_screen(program);
+    written = file_exists(path("dict.gls"));
+    usleep(10000);
+  }
+  send_input(program, "\r");  // the window's last wait
+  bool ended = wait_for_end(program, 30.0);
+  if (!ended)
+    kill(program.pid, SIGKILL);
+  run_result result = finish(program);
+  ASSERT_TRUE(asked && written) << result.out;
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(expected_header("T", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82\xD0\xBE\xD0\xBD",
+                            "D") +
+                block,
+            read_file(path("dict.gls")));
 }
 
 TEST_F(OptionsTest, OutputToACyrillicName) {

@@ -17,8 +17,23 @@ mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 top=$scratch/unpacked/dareve-$version-win64
 listing=$(cd "$top" && ls)
-[ "$listing" = "$(printf 'LICENSE\nREADME.md\ndareve.exe')" ] || fail "archive holds: $listing"
+[ "$listing" = "$(printf 'LICENSE\nREADME.txt\ndareve.exe')" ] || fail "archive holds: $listing"
 cmp -s "$top/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs"
+# The users' README, for Notepad: every line ends with CR LF, and it
+# tells what a user needs.
+readme=$top/README.txt
+lines=$(wc -l <"$readme")
+crlf_lines=$(grep -c $'\r$' "$readme" || true)
+[ "$lines" -gt 20 ] && [ "$crlf_lines" -eq "$lines" ] ||
+  fail "README.txt: $crlf_lines of $lines lines end with CR LF"
+[ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt's last line is not ended"
+for mention in "Drag and drop" "--full-text" "--output" "Exit status" "Version $version" \
+                "source archive"; do
+  grep -qF -- "$mention" "$readme" || fail "README.txt does not mention $mention"
+done
+if grep -qE 'apt-get|fuzz|cmake|ctest' "$readme"; then
+  fail "README.txt speaks to developers"
+fi
 if x86_64-w64-mingw32-objdump -h "$top/dareve.exe" | grep -q '\.debug_'; then
   fail "dareve.exe in the archive is not stripped"
 fi

@@ -6,16 +6,21 @@
 
 namespace {
 
+// The longest cut an answer may ask for, and the bytes read past it to
+// see whether the cut falls inside a character.
+constexpr std::size_t longest_limit = 256;
+constexpr std::size_t lookahead = 3;
+
 // Keeps the answer's bytes while the line is read to its end.
 struct answer_builder {
-  char* answer;
-  std::size_t limit;
+  char bytes[longest_limit + lookahead];
+  std::size_t room;    // bytes kept at most: the limit and the lookahead
   std::size_t length;
-  int ended;  // a zero byte ended the answer
+  int ended;           // a zero byte ended the answer
 };
 
-// Adds the byte `ch` of the line to the answer: up to the limit, and not
-// after a zero byte, which ends the answer.
+// Adds the byte `ch` of the line to the answer: while there is room, and
+// not after a zero byte, which ends the answer.
 void keep(answer_builder& builder, int ch) {
   if (builder.ended)
     return;
@@ -23,20 +28,87 @@ void keep(answer_builder& builder, int ch) {
     builder.ended = 1;
     return;
   }
-  if (builder.length < builder.limit)
-    builder.answer[builder.length++] = static_cast<char>(ch);
+  if (builder.length < builder.room)
+    builder.bytes[builder.length++] = static_cast<char>(ch);
+}
+
+// Returns 1 when `ch` is a UTF-8 continuation byte (10xxxxxx).
+bool continuation(unsigned char ch) {
+  return (ch & 0xC0) == 0x80;
+}
+
+// Returns the length of the well-formed UTF-8 sequence that begins at
+// `text` (`available` bytes there), or 0 when none does.  Well-formed as
+// Unicode defines it: no overlong form, no surrogate, nothing past
+// U+10FFFF.
+std::size_t utf8_sequence(const unsigned char* text, std::size_t available) {
+  unsigned char lead = text[0];
+  std::size_t length;
+  unsigned char second_low = 0x80, second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0)
+      second_low = 0xA0;
+    if (lead == 0xED)
+      second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0)
+      second_low = 0x90;
+    if (lead == 0xF4)
+      second_high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length || text[1] < second_low || text[1] > second_high)
+    return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (!continuation(text[i]))
+      return 0;
+  return length;
+}
+
+// Writes the first `length` bytes of `text`, cut as whole_character_cut
+// says, into `answer`.
+void store(const char* text, std::size_t length, char* answer, std::size_t limit) {
+  std::size_t kept = whole_character_cut(text, length, limit);
+  std::memcpy(answer, text, kept);
+  answer[kept] = '\0';
 }
 
 }  // namespace
 
+std::size_t whole_character_cut(const char* text, std::size_t length, std::size_t limit) {
+  if (length <= limit)
+    return length;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // The lead byte of a character the cut splits lies at most three bytes
+  // before the cut, with only continuation bytes after it.
+  for (std::size_t back = 1; back <= lookahead && back <= limit; ++back) {
+    std::size_t at = limit - back;
+    if (continuation(bytes[at]))
+      continue;
+    std::size_t sequence = utf8_sequence(bytes + at, length - at);
+    return sequence > back ? at : limit;
+  }
+  return limit;
+}
+
 void read_answer(std::FILE* in, char* answer, std::size_t limit) {
+  if (limit > longest_limit)
+    limit = longest_limit;
   // A console window gives Unicode: the line comes as UTF-8.
   char typed[4 * 1024];
   if (read_console_line(in, typed, sizeof typed)) {
     take_answer(typed, answer, limit);
     return;
   }
-  answer_builder builder{answer, limit, 0, 0};
+  static answer_builder builder;
+  builder.room = limit + lookahead;
+  builder.length = 0;
+  builder.ended = 0;
   int pending_cr = 0;  // a CR is kept only if no LF follows it
   for (;;) {
     int ch = std::fgetc(in);
@@ -51,16 +123,14 @@ void read_answer(std::FILE* in, char* answer, std::size_t limit) {
   // A CR as the very last byte of the input belongs to the answer.
   if (pending_cr && std::feof(in))
     keep(builder, '\r');
-  answer[builder.length] = '\0';
+  store(builder.bytes, builder.length, answer, limit);
 }
 
 void take_answer(const char* value, char* answer, std::size_t limit) {
   std::size_t length = 0;
-  while (length < limit && value[length] != '\0' && value[length] != '\r' &&
-         value[length] != '\n')
+  while (value[length] != '\0' && value[length] != '\r' && value[length] != '\n')
     ++length;
-  std::memcpy(answer, value, length);
-  answer[length] = '\0';
+  store(value, length, answer, limit);
 }
 
 void ask(const char* prompt, char* answer, std::size_t limit) {

@@ -5,16 +5,25 @@
 #include <cstddef>
 #include <cstdio>
 
-// Reads one line from `in` into `answer` (room for `limit` bytes and the
-// terminator): the bytes before the line break (LF or CR LF), cut to the
-// first `limit`; the rest of a longer line is read and dropped.  A zero
-// byte ends the answer.  At the end of input the answer is what was read,
-// possibly empty.
+// Returns how many of the `length` bytes of `text` a cut to `limit` bytes
+// keeps: all when they fit; else `limit`, less the bytes of a well-formed
+// UTF-8 sequence that the cut would split, so that no character is cut in
+// two.  Bytes of a single-byte code page and malformed sequences are cut
+// at `limit` as they come.
+std::size_t whole_character_cut(const char* text, std::size_t length, std::size_t limit);
+
+// Reads one line from `in` into `answer` (room for `limit` bytes, at most
+// 256, and the terminator): the bytes before the line break (LF or CR
+// LF), cut as whole_character_cut says; the rest of a longer line is read
+// and dropped.  A zero byte ends the answer.  At the end of input the
+// answer is what was read, possibly empty.  A line typed at a Windows
+// console window is read as Unicode and kept as UTF-8.
 void read_answer(std::FILE* in, char* answer, std::size_t limit);
 
 // Takes the option value `value` as an answer into `answer` (room for
 // `limit` bytes and the terminator): its bytes up to its first CR or LF
-// (a line break cannot stand in a header line), cut to the first `limit`.
+// (a line break cannot stand in a header line), cut as
+// whole_character_cut says.
 void take_answer(const char* value, char* answer, std::size_t limit);
 
 // Prints `prompt`, flushes standard output so the prompt shows even when

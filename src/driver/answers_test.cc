@@ -81,4 +81,53 @@ TEST(Answers, OptionValuesEndAtALineBreakAndAreCut) {
   }
 }
 
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+TEST(Answers, NoCharacterIsCutInTwo) {
+  const std::string two = "\xD0\x9F";              // П
+  const std::string three = "\xE2\x82\xAC";        // €
+  const std::string four = "\xF0\x9F\x98\x80";     // an emoji
+  struct {
+    std::string text;
+    std::size_t limit;
+    std::string kept;
+  } cases[] = {
+      // Fits: kept whole.
+      {std::string(28, 'a') + two, 30, std::string(28, 'a') + two},
+      // The cut falls after the first byte of a two-byte character.
+      {std::string(29, 'a') + two, 30, std::string(29, 'a')},
+      // After the first and after the second byte of a three-byte one.
+      {std::string(29, 'a') + three, 30, std::string(29, 'a')},
+      {std::string(28, 'a') + three, 30, std::string(28, 'a')},
+      {std::string(27, 'a') + three, 30, std::string(27, 'a') + three},
+      // After one, two and three bytes of a four-byte one.
+      {std::string(29, 'a') + four, 30, std::string(29, 'a')},
+      {std::string(28, 'a') + four, 30, std::string(28, 'a')},
+      {std::string(27, 'a') + four, 30, std::string(27, 'a')},
+      {std::string(26, 'a') + four + "b", 30, std::string(26, 'a') + four},
+      // Cyrillic all the way: of 16 two-byte letters, 15 fill 30 bytes.
+      {repeat(two, 16), 30, repeat(two, 15)},
+      {repeat(three, 43), 126, repeat(three, 42)},
+      // Latin-1 and malformed sequences are cut as they come.
+      {std::string(29, 'a') + "\xE9\xE9", 30, std::string(29, 'a') + "\xE9"},
+      {std::string(29, 'a') + "\xD0" + "b", 30, std::string(29, 'a') + "\xD0"},
+      {std::string(29, 'a') + "\xC0\x80", 30, std::string(29, 'a') + "\xC0"},       // overlong
+      {std::string(29, 'a') + "\xED\xA0\x80", 30, std::string(29, 'a') + "\xED"},  // surrogate
+      {std::string(29, 'a') + "\xF4\x90\x80\x80", 30, std::string(29, 'a') + "\xF4"},
+      {std::string(28, 'a') + "\x80\x80\x80", 30, std::string(28, 'a') + "\x80\x80"},
+  };
+  for (const auto& c : cases) {
+    char answer[200];
+    take_answer(c.text.c_str(), answer, c.limit);
+    EXPECT_EQ(c.kept, answer) << c.text;
+    // Typed, the same line is cut the same way.
+    EXPECT_EQ(c.kept, answers(c.text + "\n", c.limit)[0]) << c.text;
+  }
+}
+
 }  // namespace
