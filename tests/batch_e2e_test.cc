@@ -220,18 +220,9 @@ TEST_F(BatchTest, ADroppedBatchPausesOnceAtTheEnd) {
   // The answers are typed once the window shows its first question (wine
   // drops what is typed before its console is up), then both glossaries
   // are converted.
-  bool asked = false;
-  for (int waited = 0; waited < 60000 && !asked; waited += 10) {
-    asked = read_screen(program).find(':') != std::string::npos;
-    usleep(10000);
-  }
+  bool asked = wait_for_first_question(program);
   send_input(program, "A1\rT1\rD1\rA2\rT2\rD2\r");
-  bool both_written = false;
-  for (int waited = 0; waited < 60000 && !both_written; waited += 10) {
-    read_screen(program);
-    both_written = file_exists(path("ant.gls")) && file_exists(path("bee.gls"));
-    usleep(10000);
-  }
+  bool both_written = wait_for_files(program, {path("ant.gls"), path("bee.gls")});
   // Both are written, and the window waits for Enter.
   bool waits = both_written && !wait_for_end(program, 2.0);
   send_input(program, "\r");

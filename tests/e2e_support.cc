@@ -51,6 +51,26 @@ void expect_cause_line(const std::string& err, const std::string& name, const st
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
 }
 
+bool wait_for_first_question(running_program& program, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.01) {
+    if (read_screen(program).find(':') != std::string::npos)
+      return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+bool wait_for_files(running_program& program, const std::vector<std::string>& paths,
+                    double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.01) {
+    read_screen(program);
+    if (std::all_of(paths.begin(), paths.end(), file_exists))
+      return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 namespace {
 
 // Wine's temporary folder: C:\users\NAME\Temp inside its prefix.

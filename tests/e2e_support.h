@@ -41,6 +41,17 @@ std::string success_console(unsigned offset, const std::string& output_name, int
 void expect_cause_line(const std::string& err, const std::string& name, const std::string& cause,
                        bool own_phrase = false);
 
+// Under wine a terminal becomes a console window made for the run (see
+// run_options::console).  Waits until it shows its first question: what
+// is typed before wine's console is up is lost.  Returns false when
+// `seconds` pass first.
+bool wait_for_first_question(running_program& program, double seconds = 60);
+
+// Waits, reading the console meanwhile, until every file of `paths`
+// exists.  Returns false when `seconds` pass first.
+bool wait_for_files(running_program& program, const std::vector<std::string>& paths,
+                    double seconds = 60);
+
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override;

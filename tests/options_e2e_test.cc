@@ -265,18 +265,9 @@ TEST_F(OptionsTest, AnswersTypedAtAConsoleWindowAreUnicode) {
   run_options options;
   options.console = true;
   running_program program = start_dareve(dir(), {"-t", "T", "-d", "D", "dict.qdx"}, "", options);
-  bool asked = false;
-  for (int waited = 0; waited < 60000 && !asked; waited += 10) {
-    asked = read_screen(program).find(':') != std::string::npos;
-    usleep(10000);
-  }
+  bool asked = wait_for_first_question(program);
   send_input(program, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82\xD0\xBE\xD0\xBD\r");
-  bool written = false;
-  for (int waited = 0; waited < 60000 && !written; waited += 10) {
-    read_screen(program);
-    written = file_exists(path("dict.gls"));
-    usleep(10000);
-  }
+  bool written = wait_for_files(program, {path("dict.gls")});
   send_input(program, "\r");  // the window's last wait
   bool ended = wait_for_end(program, 30.0);
   if (!ended)
