@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +54,11 @@ void expect_cause_line(const std::string& err, const std::string& name, const st
 
 bool wait_for_first_question(running_program& program, double seconds) {
   for (double waited = 0; waited < seconds; waited += 0.01) {
-    if (read_screen(program).find(':') != std::string::npos)
+    // Wine's console takes the terminal raw once it is up: typed before,
+    // a line break would be the terminal's own, which it reads as Ctrl+J.
+    termios modes{};
+    bool raw = tcgetattr(program.stdin_feed, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+    if (raw && read_screen(program).find(':') != std::string::npos)
       return true;
     usleep(10000);
   }
