@@ -12,10 +12,6 @@ using fixture::term;
 
 using strings = std::vector<std::string>;
 
-std::string one_term_glossary() {
-  return container(gzip(term("cat", "a small feline")));
-}
-
 TEST_F(ConversionTest, UsageWhenNoGlossaryIsNamed) {
   for (const strings& args : {strings{}, strings{"-q"}, strings{"--"}}) {
     run_result result = run(args);

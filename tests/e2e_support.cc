@@ -18,6 +18,14 @@ std::string term_block(const std::string& headword, const std::string& definitio
   return headword + "\r\n" + definition + "\r\n\r\n";
 }
 
+std::string one_term_glossary() {
+  return fixture::container(fixture::gzip(fixture::term("cat", "a small feline")));
+}
+
+std::string one_term_block() {
+  return term_block("cat", "a small feline");
+}
+
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -23,6 +23,11 @@ std::string default_header();
 // One term block.
 std::string term_block(const std::string& headword, const std::string& definition);
 
+// A compiled glossary of the one term "cat", "a small feline", and the
+// term block it gives.
+std::string one_term_glossary();
+std::string one_term_block();
+
 // True when `text` ends with `tail`.
 bool ends_with(const std::string& text, const std::string& tail);
 

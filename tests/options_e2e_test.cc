@@ -17,11 +17,7 @@ using fixture::term;
 
 using strings = std::vector<std::string>;
 
-std::string glossary() {
-  return container(gzip(term("cat", "a small feline")));
-}
-
-const std::string block = "cat\r\na small feline\r\n\r\n";
+const std::string block = one_term_block();
 
 // The console of a successful run that asks `asked` (the prompts, in
 // order) and writes `output`, or shows no progress when `quiet`.
@@ -128,7 +124,7 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
     std::filesystem::remove_all(dir());
     std::filesystem::create_directories(path("sub"));
     std::string input = c.args.back() == "-x.qdx" ? "-x.qdx" : "dict.qdx";
-    write_file(path(input), glossary());
+    write_file(path(input), one_term_glossary());
     run_result result = run(c.args, c.input);
     EXPECT_EQ(c.console, result.out) << c.what;
     EXPECT_EQ("", result.err) << c.what;
@@ -169,8 +165,8 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
       {{"-o", "out.gls", "dict.qdx", "other.qdx"}, "option -o needs exactly one glossary\n"},
       {{"-q"}, "usage: dareve.exe filename.qdx\n"},
   };
-  write_file(path("dict.qdx"), glossary());
-  write_file(path("other.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
+  write_file(path("other.qdx"), one_term_glossary());
   for (const auto& c : cases) {
     // Standard input stays open: a question would wait until the timeout.
     run_options options;
@@ -200,12 +196,12 @@ TEST_F(OptionsTest, OutputThatIsTheInputOrTheWorkFileIsRefused) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir());
     std::filesystem::create_directories(path("sub"));
-    write_file(path("dict.qdx"), glossary());
+    write_file(path("dict.qdx"), one_term_glossary());
     run_result result = run(c.args);
     EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << c.args[1];
     expect_cause_line(result.err, c.name, c.cause, true);
     EXPECT_EQ(1, result.exit_status) << c.args[1];
-    EXPECT_EQ(glossary(), read_file(path("dict.qdx"))) << c.args[1];
+    EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx"))) << c.args[1];
     EXPECT_EQ(strings({"dict.qdx", "sub"}), list_dir(dir())) << c.args[1];
   }
   // A file of the user's own that bears the work name is no work file:
@@ -219,7 +215,7 @@ TEST_F(OptionsTest, OutputThatIsTheInputOrTheWorkFileIsRefused) {
 
 TEST_F(OptionsTest, OutputKeepsTheEarlierFileOnFailure) {
   // The fresh file goes beside FILE, and the cause names FILE itself.
-  write_file(path("dict.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
   std::filesystem::create_directories(path("taken.gls"));
   run_result result = run({"-o", "taken.gls", "dict.qdx"});
   EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
@@ -237,7 +233,7 @@ TEST_F(OptionsTest, AnswersInAnyScriptAreNeverCutInsideACharacter) {
   // The cut keeps 29 bytes: 30 would end inside the letter at byte 30.
   const std::string kept = princeton.substr(0, 29);
   const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
-  write_file(path("dict.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
   struct {
     const char* what;
     strings args;
@@ -259,7 +255,7 @@ TEST_F(OptionsTest, AnswersInAnyScriptAreNeverCutInsideACharacter) {
 TEST_F(OptionsTest, AnswersTypedAtAConsoleWindowAreUnicode) {
   if (!testing_windows_program())
     GTEST_SKIP() << "a terminal gives bytes; only a Windows console window gives Unicode";
-  write_file(path("dict.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
   // Under wine a terminal becomes the console window; what is typed there
   // in UTF-8 reaches the program as Unicode.
   run_options options;
@@ -282,7 +278,7 @@ TEST_F(OptionsTest, AnswersTypedAtAConsoleWindowAreUnicode) {
 }
 
 TEST_F(OptionsTest, OutputToACyrillicName) {
-  write_file(path("dict.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
   run_result result = run({"-o", "Словарь.gls", "dict.qdx"});
   EXPECT_EQ(console(prompts, "Словарь.gls"), result.out);
   EXPECT_EQ(0, result.exit_status);

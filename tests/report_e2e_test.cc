@@ -25,10 +25,6 @@ using strings = std::vector<std::string>;
 
 const std::string earlier_source = "### an earlier glossary source\r\n";
 
-std::string glossary() {
-  return container(gzip(term("cat", "a small feline")));
-}
-
 // Every file and folder below `dir`, relative to it, sorted; folders end
 // with '/'.
 strings tree(const std::string& dir) {
@@ -105,7 +101,7 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
       {"a folder the user may not write",
        [](ReportTest& test) {
          fs::create_directory(test.path("ro"));
-         write_file(test.path("ro/dict.qdx"), glossary());
+         write_file(test.path("ro/dict.qdx"), one_term_glossary());
          fs::permissions(test.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
                                               fs::perms::others_read | fs::perms::others_exec);
@@ -123,14 +119,14 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        {"dict.gls", "dict.qdx"}, output_limit},
       {"an earlier source that is a folder",
        [](ReportTest& test) {
-         write_file(test.path("folder.qdx"), glossary());
+         write_file(test.path("folder.qdx"), one_term_glossary());
          return fs::create_directory(test.path("folder.gls"));
        },
        {"folder.qdx"}, offset_line + "gls filename:folder.gls\n" + writing, "folder.gls",
        "Is a directory", false, {"folder.gls/", "folder.qdx"}},
       {"an earlier source the user may not write",
        [](ReportTest& test) {
-         write_file(test.path("dict.qdx"), glossary());
+         write_file(test.path("dict.qdx"), one_term_glossary());
          write_file(test.path("dict.gls"), earlier_source);
          fs::permissions(test.path("dict.gls"), fs::perms::owner_read | fs::perms::group_read |
                                                      fs::perms::others_read);
@@ -140,7 +136,7 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        {"dict.gls", "dict.qdx"}, unprivileged, true},
       {"a folder where the fresh source cannot be made",
        [](ReportTest& test) {
-         write_file(test.path("dict.qdx"), glossary());
+         write_file(test.path("dict.qdx"), one_term_glossary());
          fs::create_directory(test.path("ro"));
          fs::permissions(test.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
@@ -149,14 +145,14 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        },
        {"-o", "ro/out.gls", "dict.qdx"}, offset_line + "gls filename:ro/out.gls\n" + writing,
        "ro/out.gls", "Permission denied", false, {"dict.qdx", "ro/"}, unprivileged, true},
-      {"a name without a dot", write("dict", glossary()), {"dict"}, "invalid filename\n", "dict",
+      {"a name without a dot", write("dict", one_term_glossary()), {"dict"}, "invalid filename\n", "dict",
        "no '.' in the name", true, {"dict"}},
       {"a name the run would write to", write("dict.gls", earlier_source), {"dict.gls"},
        "invalid filename\n", "dict.gls", "a name ending in .dat or .gls would be overwritten",
        true, {"dict.gls"}},
       {"a source that is the input under another name",
        [](ReportTest& test) {
-         write_file(test.path("dict.qdx"), glossary());
+         write_file(test.path("dict.qdx"), one_term_glossary());
          return link(test.path("dict.qdx").c_str(), test.path("dict.gls").c_str()) == 0;
        },
        {"dict.qdx"}, "invalid filename\n", "dict.gls", "is the input under another name", true,
@@ -192,7 +188,7 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
 TEST_F(ReportTest, TemporaryFolderFailuresNameTheFolder) {
   if (testing_windows_program())
     GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
-  write_file(path("dict.qdx"), glossary());
+  write_file(path("dict.qdx"), one_term_glossary());
   run_options options;
   options.tmpdir = tmp_dir() + "/gone";
   run_result result = run({"dict.qdx"}, default_answers, options);
@@ -206,7 +202,7 @@ TEST_F(ReportTest, UsageAndSuccessSayNothingOnStandardError) {
   run_result usage = run({});
   EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);
   EXPECT_EQ("", usage.err);
-  run_result success = convert("dict.qdx", glossary());
+  run_result success = convert("dict.qdx", one_term_glossary());
   EXPECT_EQ(0, success.exit_status);
   EXPECT_EQ("", success.err);
 }

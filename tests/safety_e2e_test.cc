@@ -249,7 +249,7 @@ TEST_F(SafetyTest, InterruptEndsAWaitOnAFifo) {
       std::filesystem::create_directory(dir());
       ASSERT_EQ(0, mkfifo(path(place.fifo).c_str(), 0644));
       if (!file_exists(path("dict.qdx")))
-        write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+        write_file(path("dict.qdx"), one_term_glossary());
       running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers);
       // The run now waits to open the FIFO, which nobody else opens.
       bool waiting = wait_for_output(program, place.last_line) && wait_until_asleep(program);
@@ -308,7 +308,7 @@ TEST_F(SafetyTest, ReplacementKeepsTheGroupAndDropsSpecialBits) {
   gid_t group = another_group();
   if (group == 0)
     GTEST_SKIP() << "the tests' user can give a file no other group";
-  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.qdx"), one_term_glossary());
   write_file(path("dict.gls"), earlier_source);
   ASSERT_EQ(0, chown(path("dict.gls").c_str(), static_cast<uid_t>(-1), group));
   ASSERT_EQ(0, chmod(path("dict.gls").c_str(), 02640));
@@ -317,7 +317,7 @@ TEST_F(SafetyTest, ReplacementKeepsTheGroupAndDropsSpecialBits) {
   ASSERT_EQ(02640u, info.st_mode & 07777u) << "the setgid bit did not stick";
   run_result result = run({"dict.qdx"});
   EXPECT_EQ(0, result.exit_status) << result.out;
-  EXPECT_EQ(default_header() + term_block("cat", "a small feline"), read_file(path("dict.gls")));
+  EXPECT_EQ(default_header() + one_term_block(), read_file(path("dict.gls")));
   ASSERT_EQ(0, stat(path("dict.gls").c_str(), &info));
   EXPECT_EQ(group, info.st_gid);
   EXPECT_EQ(0640u, info.st_mode & 07777u);
@@ -334,7 +334,7 @@ run_result run_helper(const std::string& dir, const strings& args) {
 TEST_F(SafetyTest, SourceHeldOpenByAnotherProgramFailsBeforeWriting) {
   if (!testing_windows_program())
     GTEST_SKIP() << "sharing modes are a Windows matter";
-  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.qdx"), one_term_glossary());
   write_file(path("dict.gls"), earlier_source);
   run_options holding;
   holding.hold_stdin_open = true;  // the helper holds the file until its input ends
@@ -355,7 +355,7 @@ TEST_F(SafetyTest, ReplacementKeepsTheHiddenAttribute) {
   if (!testing_windows_program())
     GTEST_SKIP() << "file attributes are a Windows matter";
   constexpr unsigned long hidden = 0x2;  // FILE_ATTRIBUTE_HIDDEN
-  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  write_file(path("dict.qdx"), one_term_glossary());
   write_file(path("dict.gls"), earlier_source);
   ASSERT_EQ(0, run_helper(dir(), {"hide", "dict.gls"}).exit_status);
   if ((std::stoul(run_helper(dir(), {"attributes", "dict.gls"}).out, nullptr, 16) & hidden) == 0)

@@ -73,15 +73,21 @@ HANDLE create_file(const char* path, DWORD access, DWORD share, DWORD dispositio
 
 // Wraps the open `handle` in a C stream opened with `mode` ("rb" or
 // "wb").  Closes the handle and returns nullptr on failure.
-std::FILE* stream_of(HANDLE handle, const char* mode) {
+// Wraps the open `handle` in a C runtime descriptor opened with `flags`.
+// Closes the handle and returns -1 on failure.
+int descriptor_of(HANDLE handle, int flags) {
   if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
-  int flags = (mode[0] == 'r' ? _O_RDONLY : _O_WRONLY) | _O_BINARY;
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-  if (fd < 0) {
+    return -1;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0)
     CloseHandle(handle);
+  return fd;
+}
+
+std::FILE* stream_of(HANDLE handle, const char* mode) {
+  int fd = descriptor_of(handle, mode[0] == 'r' ? _O_RDONLY : _O_WRONLY);
+  if (fd < 0)
     return nullptr;
-  }
   std::FILE* file = _fdopen(fd, mode);
   if (file == nullptr)
     _close(fd);
@@ -100,6 +106,11 @@ int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 }
 
 // Returns 1 when `handle` is a console.
+// The system's handle behind the C stream `stream`.
+HANDLE handle_of(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
 int is_console_handle(HANDLE handle) {
   DWORD mode;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
@@ -142,6 +153,13 @@ void install_interrupt_handler() {
     handler_installed = SetConsoleCtrlHandler(note_interrupt, TRUE) != 0;
 }
 
+// Opens `path` for reading, shared as the C runtime's fopen shares:
+// another program may have the file open, even for writing.
+HANDLE reading_handle(const char* path) {
+  return create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
@@ -152,22 +170,11 @@ int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
 }
 
 std::FILE* open_for_reading(const char* path) {
-  // Shared as the C runtime's fopen shares: another program may have the
-  // file open, even for writing.
-  return stream_of(create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL),
-                   "rb");
+  return stream_of(reading_handle(path), "rb");
 }
 
 int open_descriptor_for_reading(const char* path) {
-  HANDLE handle = create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE)
-    return -1;
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0)
-    CloseHandle(handle);
-  return fd;
+  return descriptor_of(reading_handle(path), _O_RDONLY);
 }
 
 void close_descriptor(int descriptor) {
@@ -301,7 +308,7 @@ int is_interactive(std::FILE* stream) {
 }
 
 int is_console(std::FILE* stream) {
-  return is_console_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+  return is_console_handle(handle_of(stream));
 }
 
 // What the console gave beyond the line asked for: a read may return
@@ -328,7 +335,7 @@ long next_typed_unit(HANDLE console) {
 }
 
 int read_console_line(std::FILE* in, char* line, std::size_t size) {
-  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
+  HANDLE console = handle_of(in);
   if (!is_console_handle(console) || size == 0)
     return 0;
   // Enough for the longest answer kept; the rest of a line is dropped.
@@ -384,7 +391,7 @@ void end_by_interrupt() {
 }
 
 void print_name(std::FILE* stream, const char* name) {
-  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  HANDLE console = handle_of(stream);
   wchar_t wide[wide_capacity];
   if (!is_console_handle(console) ||
       MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(wide_capacity)) <= 0) {

@@ -38,6 +38,7 @@ constexpr char help_text[] =
     "  -V, --version             show the version and exit\n"
     "  --                        every argument after it names a glossary\n"
     "Long options also take --option=VALUE.  A value ends at its first line break.\n"
+    "An unknown option, or a value option without its value, ends the run at once.\n"
     "\n"
     "For dict.qdx it writes dict.gls, replacing an earlier dict.gls only once\n"
     "the new one is complete.  On the way it makes a temporary payload file and\n"

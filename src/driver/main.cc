@@ -58,7 +58,6 @@ int worst_status(int run_status, int glossary_status) {
 // status.  Each glossary named is converted in turn, as a run of its own
 // would convert it; one that fails does not stop the others.
 int run(int argc, char** argv) {
-  stop_watching_interrupts();  // an interrupt ends the run at once
   command_line line;
   read_command_line(argc, argv, line);
   if (line.action != command_action::convert)
