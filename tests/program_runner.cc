@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,22 @@ void read_first_line(running_program& program) {
   write_file(program.out_path, line);
 }
 
+// Shows on the test's own standard error every line of `err` that is not
+// the program's ("dareve: ..."): wine's own complaints, so that a run it
+// dropped can be told from a fault of the program (see .ci/run).
+void echo_wines_own_lines(const std::string& err) {
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    if (end == std::string::npos)
+      end = err.size();
+    std::string line = err.substr(at, end - at);
+    if (line.rfind("dareve: ", 0) != 0)
+      std::fprintf(stderr, "wine said: %s\n", line.c_str());
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 bool wait_until_asleep(const running_program& program, double seconds) {
@@ -339,6 +356,7 @@ run_result finish(running_program& program) {
   if (testing_windows_program()) {
     result.out = without_carriage_returns_before_line_feeds(result.out);
     result.err = without_carriage_returns_before_line_feeds(result.err);
+    echo_wines_own_lines(result.err);
   }
   return result;
 }
