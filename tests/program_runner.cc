@@ -99,6 +99,17 @@ running_program start_program(const std::string& program, const std::string& dir
   unsigned uid = 0, gid = 0;
   if (options.unprivileged && !unprivileged_ids(&uid, &gid))
     throw std::runtime_error("no unprivileged user to run as");
+  std::string program_path = program;
+  if (options.unprivileged && geteuid() == 0) {
+    // The build folder may be closed to that user (a clone in a private
+    // folder): it runs a copy beside the test's folder, which it may reach.
+    fs::path copy = fs::path(dir).parent_path() / ("unprivileged-" +
+                                                   fs::path(program).filename().string());
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    program_path = copy.string();
+  }
 
   // Each program's standard streams in files of its own, beside `dir`:
   // two programs may run at once.
@@ -126,7 +137,7 @@ running_program start_program(const std::string& program, const std::string& dir
                          "TEMP=" + options.temp_env + "&&", windows_path(program)});
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   } else {
-    argv_strings.push_back(program);
+    argv_strings.push_back(program_path);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   }
   std::vector<char*> argv;
