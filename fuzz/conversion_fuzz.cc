@@ -1,8 +1,8 @@
 // Fuzz target: a whole conversion on arbitrary container bytes, from the
-// name to the exit status.  Its oracle is zlib's own gzip reader, run here
-// on the payload, and the plain model applied to what it decodes: the
-// status, both consoles, the glossary source and what is left on disk
-// must be what they say.
+// name to the exit status.  Its oracle is zlib's inflate fed a byte at a
+// time, checked against zlib's own gzip file reader, and the plain model
+// applied to what it decodes: the status, both consoles, the glossary
+// source and what is left on disk must be what they say.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -29,20 +29,54 @@ const std::string& temp_dir() {
   return dir;
 }
 
-// What zlib's gzip reader makes of a payload.
+// What a payload decodes to.
 struct decoded_payload {
-  bool damaged = false;    // the reader reports an error
-  bool cut_short = false;  // it ran out of input inside the stream
+  bool damaged = false;    // the compressed data cannot be decoded
+  bool cut_short = false;  // the payload ends inside a gzip member
   std::string records;
 };
 
-// Decodes the payload of the container `data` (from the offset its byte 5
-// names) with zlib's gzip reader, here in the harness.
-decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
-  std::size_t offset = data[5] < size ? data[5] : size;
-  const std::string payload = scratch_dir() + "/payload.gz";
-  write_whole_file(payload, data + offset, size - offset);
-  gzFile file = gzopen(payload.c_str(), "rb");
+// Decodes `payload` with zlib's inflate fed one byte at a time, around the
+// members as the gzip file reader goes: a payload without the signature
+// is taken as it is; after a member, only a signature starts another.
+decoded_payload decode_bytewise(const std::string& payload) {
+  decoded_payload decoded;
+  auto signature_at = [&payload](std::size_t at) {
+    return at + 2 <= payload.size() && payload[at] == '\x1f' && payload[at + 1] == '\x8b';
+  };
+  if (!signature_at(0)) {
+    decoded.records = payload;
+    return decoded;
+  }
+  z_stream stream{};
+  FUZZ_CHECK(inflateInit2(&stream, 15 + 16) == Z_OK, "inflateInit2");
+  std::size_t at = 0;
+  unsigned char out[4096];
+  int status = Z_STREAM_END;
+  while (status == Z_STREAM_END && signature_at(at)) {
+    inflateReset(&stream);
+    do {
+      std::size_t given = at < payload.size() ? 1 : 0;
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data() + at));
+      stream.avail_in = static_cast<uInt>(given);
+      stream.next_out = out;
+      stream.avail_out = sizeof out;
+      status = inflate(&stream, Z_NO_FLUSH);
+      at += given - stream.avail_in;
+      decoded.records.append(reinterpret_cast<char*>(out), sizeof out - stream.avail_out);
+    } while (status == Z_OK);
+  }
+  decoded.cut_short = status == Z_BUF_ERROR;
+  decoded.damaged = status != Z_STREAM_END && status != Z_BUF_ERROR;
+  inflateEnd(&stream);
+  return decoded;
+}
+
+// Decodes `payload` with zlib's own gzip file reader.
+decoded_payload decode_with_gzip_reader(const std::string& payload) {
+  const std::string name = scratch_dir() + "/payload.gz";
+  write_whole_file(name, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+  gzFile file = gzopen(name.c_str(), "rb");
   FUZZ_CHECK(file != nullptr, "open the payload");
   decoded_payload decoded;
   char chunk[4096];
@@ -51,7 +85,30 @@ decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
     decoded.records.append(chunk, static_cast<std::size_t>(count));
   decoded.damaged = count < 0;
   decoded.cut_short = gzclose(file) == Z_BUF_ERROR;
-  remove_file(payload.c_str());
+  remove_file(name.c_str());
+  return decoded;
+}
+
+// Decodes the payload of the container `data` (from the offset its byte 5
+// names), here in the harness.  zlib's gzip file reader vouches for the
+// bytewise decoding, save where it takes a cut payload for a whole one:
+// its output is then a prefix of the bytewise one.
+decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
+  std::size_t offset = data[5] < size ? data[5] : size;
+  std::string payload(reinterpret_cast<const char*>(data) + offset, size - offset);
+  decoded_payload decoded = decode_bytewise(payload);
+  decoded_payload reference = decode_with_gzip_reader(payload);
+  if (reference.damaged) {
+    FUZZ_CHECK(decoded.damaged, "damage the gzip reader finds is found bytewise");
+  } else if (reference.cut_short) {
+    FUZZ_CHECK(decoded.cut_short && decoded.records == reference.records,
+               "a cut the gzip reader reports is found bytewise, with the same bytes");
+  } else if (!decoded.damaged) {
+    FUZZ_CHECK(decoded.records.compare(0, reference.records.size(), reference.records) == 0,
+               "the gzip reader's bytes begin the bytewise ones");
+    FUZZ_CHECK(decoded.cut_short || decoded.records == reference.records,
+               "a whole payload decodes to the same bytes both ways");
+  }
   return decoded;
 }
 
@@ -120,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        console.substr(std::strlen(offset_line)),
                                        settings.full_text != 0);
       FUZZ_CHECK(errors == expected_warnings(input, decoded.cut_short, count),
-                 "the warnings are the damage zlib reports and the terms the model finds");
+                 "the warnings are the cut the oracle finds and the terms the model finds");
       int expected = decoded.cut_short || count == 0 ? exit_warning : exit_success;
       FUZZ_CHECK(status == expected, "the exit status follows the warnings");
     }

@@ -108,6 +108,24 @@ TEST_F(ConversionTest, DamagedGlossariesAreWrittenAndWarnedOf) {
   }
 }
 
+// zlib's own gzip file reader takes a payload cut at the moment its
+// output buffer fills for a whole one: with 64 KiB buffers, a long stored
+// member cut just past 128 KiB is such a payload.  Each cut is reported.
+TEST_F(ConversionTest, LongGlossaryCutNearItsBufferEdgesIsWarnedOf) {
+  std::string data;
+  for (int i = 0; data.size() < 200 * 1024; ++i)
+    data += term("word" + std::to_string(i), "a meaning long enough to fill the records fast");
+  gzip_options stored;
+  stored.level = 0;
+  std::string member = gzip(data, stored);
+  for (std::size_t cut = 128 * 1024; cut < 128 * 1024 + 64; ++cut) {
+    run_result result = convert("dict.qdx", container(member.substr(0, cut)));
+    ASSERT_EQ("dareve: warning: dict.qdx: payload cut short, terms may be missing\n", result.err)
+        << "cut at " << cut;
+    ASSERT_EQ(2, result.exit_status) << "cut at " << cut;
+  }
+}
+
 TEST_F(ConversionTest, DamagedPayloadFailsTheFirstStage) {
   std::string data;
   for (int i = 0; i < 200; ++i)

@@ -54,14 +54,6 @@ std::FILE* open_for_reading(const char* path) {
   return std::fopen(path, "rb");
 }
 
-int open_descriptor_for_reading(const char* path) {
-  return open(path, O_RDONLY);
-}
-
-void close_descriptor(int descriptor) {
-  close(descriptor);
-}
-
 std::FILE* create_new_file(const char* path, file_access access, int* name_taken) {
   *name_taken = 0;
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, access == file_access::owner_only ? 0600 : 0666);

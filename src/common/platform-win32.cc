@@ -173,14 +173,6 @@ std::FILE* open_for_reading(const char* path) {
   return stream_of(reading_handle(path), "rb");
 }
 
-int open_descriptor_for_reading(const char* path) {
-  return descriptor_of(reading_handle(path), _O_RDONLY);
-}
-
-void close_descriptor(int descriptor) {
-  _close(descriptor);
-}
-
 // GetTempPath returns at most MAX_PATH characters, so the folder is found
 // here the way it documents: TMP, then TEMP, then USERPROFILE, and only
 // then the system's own answer.

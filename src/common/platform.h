@@ -25,13 +25,6 @@ extern const char path_separators[];
 // Opens `path` for binary reading.  Returns nullptr on failure.
 std::FILE* open_for_reading(const char* path);
 
-// Opens `path` for binary reading as a C runtime descriptor, for readers
-// that take one (zlib's gzdopen).  Returns -1 on failure.
-int open_descriptor_for_reading(const char* path);
-
-// Closes a descriptor from open_descriptor_for_reading.
-void close_descriptor(int descriptor);
-
 // Who may read a new file.
 enum class file_access {
   usual,       // as the system's defaults allow (the umask on POSIX)

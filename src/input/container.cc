@@ -1,7 +1,5 @@
 #include "input/container.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "common/new_file.h"
 #include "common/platform.h"
 #include "common/progress.h"
+#include "input/gzip_decoder.h"
 
 namespace {
 
@@ -19,18 +18,13 @@ constexpr long payload_offset_position = 5;
 
 constexpr char temp_file_prefix[] = "qdx";
 
-// One chunk serves both the copy and the decompression.
+// One chunk serves both the copy and the decoding.
 using copy_chunk = std::array<unsigned char, 128 * 1024>;
-
-struct gz_closer {
-  void operator()(gzFile file) const { gzclose(file); }
-};
-using gz_handle = std::unique_ptr<gzFile_s, gz_closer>;
 
 // How a call on the temporary payload file failed.
 enum class temp_call {
   platform,  // a call of the platform layer
-  io,        // a C stream or zlib call
+  io,        // a C stream call
 };
 
 // Notes that something failed on the temporary payload file, for the
@@ -118,69 +112,54 @@ int copy_payload(std::FILE* input, const char* input_path, file_handle& temp,
   return 1;
 }
 
-// Opens `path` with zlib's gzip reader.  Returns nullptr on failure.
-gzFile open_gzip_for_reading(const char* path) {
-  int descriptor = open_descriptor_for_reading(path);
-  if (descriptor < 0)
-    return nullptr;
-  gzFile file = gzdopen(descriptor, "rb");
-  if (file == nullptr)
-    close_descriptor(descriptor);
-  return file;
-}
-
-// Notes why the gzip reader of the payload of `input_path` failed.
-void note_gzip_failure(gzFile payload, const char* input_path) {
-  int error = Z_OK;
-  gzerror(payload, &error);
-  if (error == Z_ERRNO)
-    note_temp_failure(temp_call::io);
-  else if (error == Z_MEM_ERROR)
-    note_failure(input_path, "out of memory");
-  else
-    note_failure(input_path, "damaged compressed data");
+// Notes why decoding the payload of `input_path` into the work file
+// `work_path` ended in `outcome`, when it is a failure.  Returns 1 when it
+// is not (a whole or cut payload), 0 when it is.
+int note_decoding_failure(gzip_outcome outcome, const char* input_path, const char* work_path) {
+  switch (outcome) {
+    case gzip_outcome::whole:
+    case gzip_outcome::cut_short:
+      return 1;
+    case gzip_outcome::damaged:
+      note_failure(input_path, "damaged compressed data");
+      break;
+    case gzip_outcome::no_memory:
+      note_failure(input_path, "out of memory");
+      break;
+    case gzip_outcome::read_error:
+      note_temp_failure(temp_call::io);
+      break;
+    case gzip_outcome::write_error:
+      note_io_failure(work_path);
+      break;
+    case gzip_outcome::interrupted:
+      break;
+  }
+  return 0;
 }
 
 // Decompresses the temporary payload file `temp_name` into a new work
 // file named after `input_path`, whose name is left in `work_path`.
-// Returns 1 at the end of the gzip stream, 0 on failure or an interrupt;
-// *cut_short is 1 when the payload ended inside the gzip stream.
+// Returns 1 at the end of the payload, 0 on failure or an interrupt;
+// *cut_short is 1 when the payload ended inside a gzip member.
 int decompress_payload(const char* temp_name, const char* input_path, char* work_path,
                        std::size_t size, copy_chunk& chunk, int* cut_short) {
   file_handle work(create_work_file(input_path, work_path, size));
   if (!work)
     return 0;
-  gz_handle payload(open_gzip_for_reading(temp_name));
+  file_handle payload(open_for_reading(temp_name));
   if (!payload) {
     note_temp_failure(temp_call::platform);
     return 0;
   }
-  // Reads of at least twice the reader's buffer inflate straight into the
-  // chunk, with no copy through the reader's own output buffer.
-  gzbuffer(payload.get(), static_cast<unsigned>(chunk.size() / 2));
-  while (!gzeof(payload.get())) {
-    if (interrupted())
-      return 0;
-    int count = gzread(payload.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
-    if (count < 0) {
-      note_gzip_failure(payload.get(), input_path);
-      return 0;
-    }
-    if (!write_chunk(work.get(), chunk, static_cast<std::size_t>(count))) {
-      note_io_failure(work_path);
-      return 0;
-    }
-    if (count == 0)
-      break;  // nothing more will come; never spin on an empty read
-  }
-  // A payload cut short ends with Z_BUF_ERROR: what was decoded is kept,
-  // and the caller warns.
-  int closed = gzclose(payload.release());
-  if (closed != Z_OK && closed != Z_BUF_ERROR) {
-    note_temp_failure(temp_call::io);
+  // The chunk is split: compressed bytes in its first half, decoded bytes
+  // in its second.
+  const std::size_t half = chunk.size() / 2;
+  gzip_buffers buffers{chunk.data(), half, chunk.data() + half, half};
+  gzip_outcome outcome = decode_gzip(payload.get(), work.get(), buffers);
+  if (!note_decoding_failure(outcome, input_path, work_path))
     return 0;
-  }
-  *cut_short = closed == Z_BUF_ERROR;
+  *cut_short = outcome == gzip_outcome::cut_short;
   if (!close_file(work)) {
     note_io_failure(work_path);
     return 0;

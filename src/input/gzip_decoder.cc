@@ -1,0 +1,141 @@
+#include "input/gzip_decoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "common/platform.h"
+
+namespace {
+
+// Window bits for inflate: a 32 KiB window, gzip wrapper only.
+constexpr int gzip_window_bits = 15 + 16;
+
+// The compressed bytes of the payload, read a buffer at a time.
+struct payload_reader {
+  std::FILE* file;
+  unsigned char* buffer;
+  std::size_t size;
+  z_stream* stream;  // next_in and avail_in mark the unread bytes
+  bool at_end;       // the file has no more bytes to give
+};
+
+// Moves the unread bytes to the start of the buffer and fills the rest
+// from the file.  Returns 1, or 0 on a read error.
+int refill(payload_reader& reader) {
+  z_stream& stream = *reader.stream;
+  if (reader.at_end)
+    return 1;
+  if (stream.avail_in > 0)
+    std::memmove(reader.buffer, stream.next_in, stream.avail_in);
+  std::size_t room = reader.size - stream.avail_in;
+  std::size_t count = std::fread(reader.buffer + stream.avail_in, 1, room, reader.file);
+  if (count < room) {
+    if (std::ferror(reader.file))
+      return 0;
+    reader.at_end = true;
+  }
+  stream.next_in = reader.buffer;
+  stream.avail_in += static_cast<uInt>(count);
+  return 1;
+}
+
+// Makes the next two unread bytes available when the payload has them.
+// Returns 1 when they are the gzip signature, 0 when not (or on a read
+// error, left in *read_failed).
+int at_gzip_signature(payload_reader& reader, bool* read_failed) {
+  z_stream& stream = *reader.stream;
+  if (stream.avail_in < 2 && !refill(reader)) {
+    *read_failed = true;
+    return 0;
+  }
+  return stream.avail_in >= 2 && stream.next_in[0] == 0x1F && stream.next_in[1] == 0x8B;
+}
+
+// Writes the first `count` bytes of `data` to `sink`.  Returns 1, or 0 on
+// failure.
+int write_bytes(std::FILE* sink, const unsigned char* data, std::size_t count) {
+  return count == 0 || std::fwrite(data, 1, count, sink) == count;
+}
+
+// Copies the unread bytes and the rest of the payload to `sink` unchanged.
+gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
+  z_stream& stream = *reader.stream;
+  for (;;) {
+    if (interrupted())
+      return gzip_outcome::interrupted;
+    if (!write_bytes(sink, stream.next_in, stream.avail_in))
+      return gzip_outcome::write_error;
+    stream.avail_in = 0;
+    if (reader.at_end)
+      return gzip_outcome::whole;
+    if (!refill(reader))
+      return gzip_outcome::read_error;
+  }
+}
+
+// Decodes one gzip member, whose signature is the next unread byte, into
+// `sink`.  Returns whole when the member ended (its check values found
+// right), with the bytes after it left unread.
+gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned char* output,
+                           std::size_t output_size) {
+  z_stream& stream = *reader.stream;
+  for (;;) {
+    if (interrupted())
+      return gzip_outcome::interrupted;
+    if (stream.avail_in == 0 && !refill(reader))
+      return gzip_outcome::read_error;
+    stream.next_out = output;
+    stream.avail_out = static_cast<uInt>(output_size);
+    int status = inflate(&stream, Z_NO_FLUSH);
+    if (!write_bytes(sink, output, output_size - stream.avail_out))
+      return gzip_outcome::write_error;
+    switch (status) {
+      case Z_OK:
+        break;
+      case Z_STREAM_END:
+        return gzip_outcome::whole;
+      case Z_BUF_ERROR:
+        // No progress with room for output: the input is used up, and
+        // refill found no more.  Output inflate still held has come out
+        // on the calls before this one.
+        return gzip_outcome::cut_short;
+      case Z_MEM_ERROR:
+        return gzip_outcome::no_memory;
+      default:  // Z_DATA_ERROR, and what a gzip wrapper cannot meet
+        return gzip_outcome::damaged;
+    }
+  }
+}
+
+// Ends zlib's inflate state on every path.
+struct inflate_state {
+  z_stream stream{};
+  bool started = false;
+  ~inflate_state() {
+    if (started)
+      inflateEnd(&stream);
+  }
+};
+
+}  // namespace
+
+gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers& buffers) {
+  inflate_state state;
+  if (inflateInit2(&state.stream, gzip_window_bits) != Z_OK)
+    return gzip_outcome::no_memory;
+  state.started = true;
+  payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false};
+  bool read_failed = false;
+  if (!at_gzip_signature(reader, &read_failed))
+    return read_failed ? gzip_outcome::read_error : pass_through(reader, sink);
+  do {
+    if (inflateReset(&state.stream) != Z_OK)
+      return gzip_outcome::damaged;
+    gzip_outcome outcome = decode_member(reader, sink, buffers.output, buffers.output_size);
+    if (outcome != gzip_outcome::whole)
+      return outcome;
+  } while (at_gzip_signature(reader, &read_failed));
+  // Whatever follows the last member, if anything, is not decoded.
+  return read_failed ? gzip_outcome::read_error : gzip_outcome::whole;
+}

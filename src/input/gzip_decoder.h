@@ -1,0 +1,40 @@
+// Decoding of a glossary's gzip payload.  The payload is read the way
+// zlib's gzip file reader reads a file: gzip members one after another,
+// the data after a member ignored unless it begins another member, and a
+// payload without the gzip signature passed through as it is.  Unlike
+// that reader, which takes a payload cut where its output buffer happens
+// to fill for a whole one, the decoder always knows when the payload ends
+// inside a member.
+#ifndef DAREVE_INPUT_GZIP_DECODER_H_
+#define DAREVE_INPUT_GZIP_DECODER_H_
+
+#include <cstddef>
+#include <cstdio>
+
+// How a decoding ended.
+enum class gzip_outcome {
+  whole,        // every member ended, or the payload was passed through
+  cut_short,    // the payload ended inside a member
+  damaged,      // the compressed data cannot be decoded
+  no_memory,    // zlib could not allocate its state
+  read_error,   // reading the payload failed
+  write_error,  // writing the decoded bytes failed
+  interrupted,  // an interrupt was seen
+};
+
+// Buffers for decode_gzip: `input` holds compressed bytes read from the
+// payload, `output` decoded bytes on their way to the sink.  Both must be
+// at least 2 bytes long.
+struct gzip_buffers {
+  unsigned char* input;
+  std::size_t input_size;
+  unsigned char* output;
+  std::size_t output_size;
+};
+
+// Decodes `payload` from its current position to its end into `sink`.
+// Everything decoded before the payload ends, is cut short or is found
+// damaged has been written to `sink` when it returns.
+gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers& buffers);
+
+#endif  // DAREVE_INPUT_GZIP_DECODER_H_
