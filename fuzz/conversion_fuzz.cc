@@ -91,8 +91,10 @@ decoded_payload decode_with_gzip_reader(const std::string& payload) {
 
 // Decodes the payload of the container `data` (from the offset its byte 5
 // names), here in the harness.  zlib's gzip file reader vouches for the
-// bytewise decoding, save where it takes a cut payload for a whole one:
-// its output is then a prefix of the bytewise one.
+// bytewise decoding, save where it stops early: it takes a payload cut as
+// its output buffer fills for a whole one, and it can end a cut payload
+// without the bytes inflate still held.  Its bytes then begin the
+// bytewise ones.
 decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
   std::size_t offset = data[5] < size ? data[5] : size;
   std::string payload(reinterpret_cast<const char*>(data) + offset, size - offset);
@@ -100,13 +102,12 @@ decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
   decoded_payload reference = decode_with_gzip_reader(payload);
   if (reference.damaged) {
     FUZZ_CHECK(decoded.damaged, "damage the gzip reader finds is found bytewise");
-  } else if (reference.cut_short) {
-    FUZZ_CHECK(decoded.cut_short && decoded.records == reference.records,
-               "a cut the gzip reader reports is found bytewise, with the same bytes");
   } else if (!decoded.damaged) {
     FUZZ_CHECK(decoded.records.compare(0, reference.records.size(), reference.records) == 0,
                "the gzip reader's bytes begin the bytewise ones");
-    FUZZ_CHECK(decoded.cut_short || decoded.records == reference.records,
+    FUZZ_CHECK(!reference.cut_short || decoded.cut_short,
+               "a cut the gzip reader reports is found bytewise");
+    FUZZ_CHECK(decoded.cut_short || (decoded.records == reference.records && !reference.cut_short),
                "a whole payload decodes to the same bytes both ways");
   }
   return decoded;
