@@ -179,7 +179,7 @@ TEST_F(BatchTest, InterruptEndsTheRunAndKeepsWhatWasFinished) {
     run_result result = finish(program);
     ASSERT_TRUE(seen) << c.when << ": " << result.out;
     if (testing_windows_program()) {
-      EXPECT_EQ(0x3A, result.exit_status) << c.when;
+      EXPECT_EQ(0x3A, result.exit_status) << c.when << ", signal " << result.signal;
     } else {
       EXPECT_EQ(SIGINT, result.signal) << c.when;
     }

@@ -368,6 +368,11 @@ run_result finish(running_program& program) {
     result.out = without_carriage_returns_before_line_feeds(result.out);
     result.err = without_carriage_returns_before_line_feeds(result.err);
     echo_wines_own_lines(result.err);
+    // A Windows program ends with a status, even when it crashes: an end
+    // by a signal is wine's own.
+    if (result.signal != 0)
+      std::fprintf(stderr, "wine said: nothing, and its process ended by signal %d\n",
+                   result.signal);
   }
   return result;
 }
