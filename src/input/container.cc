@@ -18,8 +18,11 @@ constexpr long payload_offset_position = 5;
 
 constexpr char temp_file_prefix[] = "qdx";
 
-// One chunk serves both the copy and the decoding.
+// One chunk serves the copy, then takes the decoded bytes; the compressed
+// bytes have a buffer of their own, as large as zlib's gzip reader would
+// take.
 using copy_chunk = std::array<unsigned char, 128 * 1024>;
+using compressed_buffer = std::array<unsigned char, 64 * 1024>;
 
 // How a call on the temporary payload file failed.
 enum class temp_call {
@@ -152,10 +155,8 @@ int decompress_payload(const char* temp_name, const char* input_path, char* work
     note_temp_failure(temp_call::platform);
     return 0;
   }
-  // The chunk is split: compressed bytes in its first half, decoded bytes
-  // in its second.
-  const std::size_t half = chunk.size() / 2;
-  gzip_buffers buffers{chunk.data(), half, chunk.data() + half, half};
+  static compressed_buffer compressed;
+  gzip_buffers buffers{compressed.data(), compressed.size(), chunk.data(), chunk.size()};
   gzip_outcome outcome = decode_gzip(payload.get(), work.get(), buffers);
   if (!note_decoding_failure(outcome, input_path, work_path))
     return 0;

@@ -75,21 +75,26 @@ gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
 }
 
 // Decodes one gzip member, whose signature is the next unread byte, into
-// `sink`.  Returns whole when the member ended (its check values found
-// right), with the bytes after it left unread.
+// `sink`, a full `output` buffer at a time.  Returns whole when the member
+// ended (its check values found right), with the bytes after it left
+// unread.
 gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned char* output,
                            std::size_t output_size) {
   z_stream& stream = *reader.stream;
+  stream.next_out = output;
+  stream.avail_out = static_cast<uInt>(output_size);
   for (;;) {
     if (interrupted())
       return gzip_outcome::interrupted;
     if (stream.avail_in == 0 && !refill(reader))
       return gzip_outcome::read_error;
-    stream.next_out = output;
-    stream.avail_out = static_cast<uInt>(output_size);
     int status = inflate(&stream, Z_NO_FLUSH);
-    if (!write_bytes(sink, output, output_size - stream.avail_out))
-      return gzip_outcome::write_error;
+    if (stream.avail_out == 0 || status != Z_OK) {
+      if (!write_bytes(sink, output, output_size - stream.avail_out))
+        return gzip_outcome::write_error;
+      stream.next_out = output;
+      stream.avail_out = static_cast<uInt>(output_size);
+    }
     switch (status) {
       case Z_OK:
         break;
