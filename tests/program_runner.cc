@@ -369,10 +369,13 @@ run_result finish(running_program& program) {
     result.err = without_carriage_returns_before_line_feeds(result.err);
     echo_wines_own_lines(result.err);
     // A Windows program ends with a status, even when it crashes: an end
-    // by a signal is wine's own.
+    // by a signal is wine's own.  So is a failure with no line at all:
+    // every failure of the program prints one.
     if (result.signal != 0)
       std::fprintf(stderr, "wine said: nothing, and its process ended by signal %d\n",
                    result.signal);
+    else if (result.exit_status == 1 && result.out.empty() && result.err.empty())
+      std::fprintf(stderr, "wine said: nothing, and the program printed nothing (status 1)\n");
   }
   return result;
 }

@@ -118,7 +118,10 @@ TEST_F(ConversionTest, LongGlossaryCutNearItsBufferEdgesIsWarnedOf) {
   gzip_options stored;
   stored.level = 0;
   std::string member = gzip(data, stored);
-  for (std::size_t cut = 128 * 1024; cut < 128 * 1024 + 64; ++cut) {
+  // Under wine, where each start is slow, every 16th cut (131,104 among
+  // them, one the reader took for whole).
+  std::size_t step = testing_windows_program() ? 16 : 1;
+  for (std::size_t cut = 128 * 1024; cut < 128 * 1024 + 64; cut += step) {
     run_result result = convert("dict.qdx", container(member.substr(0, cut)));
     ASSERT_EQ("dareve: warning: dict.qdx: payload cut short, terms may be missing\n", result.err)
         << "cut at " << cut;
