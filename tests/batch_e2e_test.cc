@@ -15,8 +15,6 @@ using fixture::gzip;
 using fixture::gzip_options;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 // A glossary of one term whose headword and definition tell it apart.
 std::string glossary(const std::string& word) {
   return container(gzip(term(word, "the " + word)));

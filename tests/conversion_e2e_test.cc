@@ -16,8 +16,6 @@ using fixture::record_head;
 using fixture::term;
 using fixture::term_payload;
 
-using strings = std::vector<std::string>;
-
 // `count` terms with letter headwords, and their blocks.
 std::string letter_terms(int count, std::string* blocks) {
   std::string records;

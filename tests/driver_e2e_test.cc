@@ -10,8 +10,6 @@ using fixture::container;
 using fixture::gzip;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 TEST_F(ConversionTest, UsageWhenNoGlossaryIsNamed) {
   for (const strings& args : {strings{}, strings{"-q"}, strings{"--"}}) {
     run_result result = run(args);
@@ -178,7 +176,6 @@ namespace {
 using fixture::container;
 using fixture::gzip;
 using fixture::term;
-using strings = std::vector<std::string>;
 
 TEST_F(ConversionTest, PathsLongerThanAFewHundredBytesWork) {
   std::string folder = std::string(200, 'f') + "/" + std::string(200, 'g');
@@ -193,8 +190,6 @@ TEST_F(ConversionTest, PathsLongerThanAFewHundredBytesWork) {
 }  // namespace
 
 namespace {
-
-using strings = std::vector<std::string>;
 
 // Splits `text` into its lines.
 strings lines_of(const std::string& text) {

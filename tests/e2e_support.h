@@ -13,6 +13,9 @@
 #include "fixture_builder.h"
 #include "program_runner.h"
 
+// Names as the tests list and compare them.
+using strings = std::vector<std::string>;
+
 // Answers used unless a test gives its own.
 constexpr char default_answers[] = "Ann Author\nA Title\nAbout it\n";
 constexpr char prompts[] = "gls Author:gls Title:gls Description:";

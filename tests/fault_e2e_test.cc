@@ -13,8 +13,6 @@ using fixture::gzip;
 using fixture::gzip_options;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 const std::string failed_unpacking = "error uncompressing QDX.\n";
 const std::string failed_writing = "error writing GLS.\n";
 

@@ -13,8 +13,6 @@ using fixture::record;
 using fixture::term;
 using fixture::term_payload;
 
-using strings = std::vector<std::string>;
-
 // Text of `length` bytes that varies, all of it printable.
 std::string long_text(std::size_t length, unsigned seed) {
   std::string out(length, ' ');

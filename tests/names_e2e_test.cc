@@ -13,8 +13,6 @@ using fixture::container;
 using fixture::gzip;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 std::string glossary() {
   return container(gzip(term("cat", "a small feline") + term("Dog", "a loyal friend")));
 }

@@ -15,8 +15,6 @@ using fixture::container;
 using fixture::gzip;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 const std::string block = one_term_block();
 
 // The console of a successful run that asks `asked` (the prompts, in

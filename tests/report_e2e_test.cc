@@ -21,8 +21,6 @@ using fixture::container;
 using fixture::gzip;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 const std::string earlier_source = "### an earlier glossary source\r\n";
 
 // Every file and folder below `dir`, relative to it, sorted; folders end

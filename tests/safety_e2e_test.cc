@@ -16,8 +16,6 @@ using fixture::gzip;
 using fixture::gzip_options;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 const std::string earlier_source = "### an earlier glossary source, kept byte for byte\r\n";
 
 // A glossary that keeps the converter busy for a while in each stage:

@@ -12,8 +12,6 @@ using fixture::gzip;
 using fixture::gzip_options;
 using fixture::term;
 
-using strings = std::vector<std::string>;
-
 const std::string failed_unpacking = std::string(prompts) + "error uncompressing QDX.\n";
 
 std::string two_terms() {

@@ -41,14 +41,13 @@ int refill(payload_reader& reader) {
 }
 
 // Makes the next two unread bytes available when the payload has them.
-// Returns 1 when they are the gzip signature, 0 when not (or on a read
-// error, left in *read_failed).
-int at_gzip_signature(payload_reader& reader, bool* read_failed) {
-  z_stream& stream = *reader.stream;
-  if (stream.avail_in < 2 && !refill(reader)) {
-    *read_failed = true;
-    return 0;
-  }
+// Returns 1, or 0 on a read error.
+int look_ahead(payload_reader& reader) {
+  return reader.stream->avail_in >= 2 || refill(reader);
+}
+
+// Whether the unread bytes begin with the gzip signature.
+bool at_gzip_signature(const z_stream& stream) {
   return stream.avail_in >= 2 && stream.next_in[0] == 0x1F && stream.next_in[1] == 0x8B;
 }
 
@@ -131,16 +130,19 @@ gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers
     return gzip_outcome::no_memory;
   state.started = true;
   payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false};
-  bool read_failed = false;
-  if (!at_gzip_signature(reader, &read_failed))
-    return read_failed ? gzip_outcome::read_error : pass_through(reader, sink);
-  do {
+  if (!look_ahead(reader))
+    return gzip_outcome::read_error;
+  if (!at_gzip_signature(state.stream))
+    return pass_through(reader, sink);
+  for (;;) {
     if (inflateReset(&state.stream) != Z_OK)
       return gzip_outcome::damaged;
     gzip_outcome outcome = decode_member(reader, sink, buffers.output, buffers.output_size);
     if (outcome != gzip_outcome::whole)
       return outcome;
-  } while (at_gzip_signature(reader, &read_failed));
-  // Whatever follows the last member, if anything, is not decoded.
-  return read_failed ? gzip_outcome::read_error : gzip_outcome::whole;
+    if (!look_ahead(reader))
+      return gzip_outcome::read_error;
+    if (!at_gzip_signature(state.stream))
+      return gzip_outcome::whole;  // what follows the last member is not decoded
+  }
 }
