@@ -13,7 +13,8 @@
 #include <string>
 
 #include "common/platform.h"
-#include "driver/conversion.h"
+#include "common/conversion.h"
+#include "driver/convert.h"
 #include "fuzz_support.h"
 #include "output/glossary_format.h"
 
@@ -137,15 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string work = scratch_dir() + "/in.dat";
   const std::string output = scratch_dir() + "/in.gls";
   write_whole_file(input, data, size);
-  FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
   take_console();
 
   // The container's first five bytes are never read: bit 0 of the first
   // asks for the full text.
-  run_settings settings{};
-  settings.full_text = size > 0 && (data[0] & 1) != 0;
+  const bool full_text = size > 0 && (data[0] & 1) != 0;
+  static conversion c;
+  static written_sources written;
+  written.count = 0;
+  start_conversion(c, input.c_str(), nullptr, full_text ? text_rules::full : text_rules::plain, 1);
+  FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
   capture_errors();
-  int status = convert_glossary(input.c_str(), settings);
+  int status = convert_glossary(c, written);
   std::string errors = take_errors();
   std::string kept = read_whole_file(input);
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),
@@ -176,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       long count = check_against_model(output, decoded.records,
                                        console.substr(std::strlen(offset_line)),
-                                       settings.full_text != 0);
+                                       full_text);
       FUZZ_CHECK(errors == expected_warnings(input, decoded.cut_short, count),
                  "the warnings are the cut the oracle finds and the terms the model finds");
       int expected = decoded.cut_short || count == 0 ? exit_warning : exit_success;

@@ -1,9 +1,11 @@
 // Fuzz target: the writing stage on arbitrary work-file bytes, compared
 // byte for byte with the plain model.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/conversion.h"
 #include "common/platform.h"
 #include "fuzz_support.h"
 #include "output/glossary_format.h"
@@ -18,14 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string work = scratch_dir() + "/walk.dat";
   const std::string output = scratch_dir() + "/walk.gls";
   const std::string records(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(compose_header("T", "A", "D"), "compose header");
+  static conversion c;
   // Every stream by both rules: the plain filter and the full text.
   for (text_rules rules : {text_rules::plain, text_rules::full}) {
+    start_conversion(c, "walk.qdx", nullptr, rules, 1);
+    FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
+    std::snprintf(c.work_file, sizeof c.work_file, "%s", work.c_str());
+    std::snprintf(c.output, sizeof c.output, "%s", output.c_str());
+    std::snprintf(c.output_target, sizeof c.output_target, "%s", output.c_str());
     write_whole_file(work, data, size);
     take_console();
-    long long count = -1;
-    FUZZ_CHECK(write_glossary_source(work.c_str(), output.c_str(), rules, &count) == 1,
-               "the stage succeeds on any stream");
+    FUZZ_CHECK(write_glossary_source(c) == 1, "the stage succeeds on any stream");
+    long long count = c.terms_written;
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
     long model_count =
         check_against_model(output, records, take_console(), rules == text_rules::full);

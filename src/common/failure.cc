@@ -3,21 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/platform.h"
 #include "common/text_buffer.h"
 
 namespace {
 
-struct noted_failure {
-  int noted;
-  char name[path_capacity];
-  const char* cause;  // our own phrase, or nullptr for the system's
-  int system_error;
-};
-
-noted_failure failure;
-
-void note(const char* name, const char* cause, int system_error) {
+void note(failure_note& failure, const char* name, const char* cause, int system_error) {
   if (failure.noted)
     return;
   failure.noted = 1;
@@ -41,27 +31,23 @@ void print_line(const char* tag, const char* name, const char* text) {
 
 }  // namespace
 
-void note_failure(const char* name, const char* cause) {
-  note(name, cause, 0);
+void note_failure(failure_note& failure, const char* name, const char* cause) {
+  note(failure, name, cause, 0);
 }
 
-void note_system_failure(const char* name) {
-  note_system_error(name, last_system_error());
+void note_system_failure(failure_note& failure, const char* name) {
+  note_system_error(failure, name, last_system_error());
 }
 
-void note_io_failure(const char* name) {
-  note_system_error(name, last_io_error());
+void note_io_failure(failure_note& failure, const char* name) {
+  note_system_error(failure, name, last_io_error());
 }
 
-void note_system_error(const char* name, int code) {
-  note(name, nullptr, code);
+void note_system_error(failure_note& failure, const char* name, int code) {
+  note(failure, name, nullptr, code);
 }
 
-void forget_failure() {
-  failure.noted = 0;
-}
-
-void report_failure() {
+void report_failure(const failure_note& failure) {
   if (!failure.noted)
     return;
   char description[512];
@@ -71,7 +57,6 @@ void report_failure() {
     cause = description;
   }
   print_line("", failure.name, cause);
-  failure.noted = 0;
 }
 
 void report_warning(const char* name, const char* text) {

@@ -31,6 +31,10 @@ std::size_t last_component_start(const char* path, const char* separators) {
   return start;
 }
 
+namespace {
+
+// Returns the length of the stem of `path`, or -1 when its last component
+// holds no '.'.
 long stem_length(const char* path, const char* separators) {
   std::size_t start = last_component_start(path, separators);
   int dot = find_char(path + start, '.');
@@ -39,7 +43,10 @@ long stem_length(const char* path, const char* separators) {
   return static_cast<long>(start) + dot;
 }
 
-const char* input_name_problem(const char* path, const char* separators, std::size_t capacity) {
+}  // namespace
+
+const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
+                               std::size_t* stem_end) {
   if (path[0] == '\0')
     return "empty name";
   long stem = stem_length(path, separators);
@@ -50,6 +57,7 @@ const char* input_name_problem(const char* path, const char* separators, std::si
     return "a name ending in .dat or .gls would be overwritten";
   if (static_cast<std::size_t>(stem) + longest_suffix >= capacity)
     return "name too long";
+  *stem_end = static_cast<std::size_t>(stem);
   return nullptr;
 }
 
@@ -63,20 +71,4 @@ int make_numbered_name(char* out, std::size_t size, const char* head, std::size_
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof suffix)
     return 0;
   return join_text(out, size, head, head_length, suffix);
-}
-
-int make_work_name(char* out, std::size_t size, const char* path, unsigned number,
-                   const char* separators) {
-  long stem = stem_length(path, separators);
-  if (stem < 0)
-    return 0;
-  return make_numbered_name(out, size, path, static_cast<std::size_t>(stem), number, ".dat");
-}
-
-int make_output_name(char* out, std::size_t size, const char* work_path,
-                     const char* separators) {
-  long stem = stem_length(work_path, separators);
-  if (stem < 0)
-    return 0;
-  return join_text(out, size, work_path, static_cast<std::size_t>(stem), ".gls");
 }

@@ -12,16 +12,14 @@ constexpr unsigned max_name_number = 9999;
 // after its last byte that is one of `separators`, or 0.
 std::size_t last_component_start(const char* path, const char* separators);
 
-// Returns the length of the stem of `path`, or -1 when its last component
-// holds no '.'.
-long stem_length(const char* path, const char* separators);
-
-// Returns nullptr when `path` can name an input: it is not empty, its last
-// component holds a '.', the part from that '.' on is not ".dat" or ".gls"
-// in any letter case (the input would be overwritten), and every name
-// built from it fits in `capacity` bytes.  Otherwise returns why not, as
-// a phrase for the user.
-const char* input_name_problem(const char* path, const char* separators, std::size_t capacity);
+// Returns nullptr when `path` can name an input, with its stem's length
+// (the path up to the first '.' of its last component) in *stem: it is
+// not empty, its last component holds a '.', the part from that '.' on
+// is not ".dat" or ".gls" in any letter case (the input would be
+// overwritten), and every name built from the stem fits in `capacity`
+// bytes.  Otherwise returns why not, as a phrase for the user.
+const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
+                               std::size_t* stem);
 
 // Writes the first `head_length` bytes of `head` and then `ending` into
 // `out` for number 0, or "." + `number` + `ending` after the head for any
@@ -29,16 +27,5 @@ const char* input_name_problem(const char* path, const char* separators, std::si
 // name does not fit in `size` bytes.
 int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
                        unsigned number, const char* ending);
-
-// Writes work name number `number` for the input `path` into `out`:
-// stem + ".dat" for 0, stem + ".<number>.dat" otherwise.  Returns 1, or 0
-// when `path` has no stem or the name does not fit in `size` bytes.
-int make_work_name(char* out, std::size_t size, const char* path, unsigned number,
-                   const char* separators);
-
-// Writes the output name for `work_path` into `out`: its stem + ".gls".
-// Returns 1, or 0 when there is no stem or the name does not fit.
-int make_output_name(char* out, std::size_t size, const char* work_path,
-                     const char* separators);
 
 #endif  // DAREVE_COMMON_FILE_NAMES_H_

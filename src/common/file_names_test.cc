@@ -9,16 +9,19 @@ namespace {
 const char posix[] = "/";
 const char windows[] = "\\/:";
 
-std::string work_name(const char* path, unsigned number, const char* separators) {
-  char out[64];
-  if (!make_work_name(out, sizeof out, path, number, separators))
+// The stem of `path` as the input rules find it, or "<refused>".
+std::string stem(const char* path, const char* separators) {
+  std::size_t length = 0;
+  if (input_name_problem(path, separators, 4096, &length) != nullptr)
     return "<refused>";
-  return out;
+  return std::string(path, length);
 }
 
-std::string output_name(const char* work_path, const char* separators) {
+// Name `number` of the series `head` + `ending`, or "<refused>".
+std::string numbered(const std::string& head, unsigned number, const char* ending,
+                     std::size_t size = 64) {
   char out[64];
-  if (!make_output_name(out, sizeof out, work_path, separators))
+  if (!make_numbered_name(out, size, head.c_str(), head.size(), number, ending))
     return "<refused>";
   return out;
 }
@@ -27,39 +30,33 @@ TEST(FileNames, StemComesFromTheLastComponent) {
   struct {
     const char* path;
     const char* separators;
-    unsigned number;
-    const char* work;
-    const char* output;
+    const char* stem;
   } cases[] = {
-      {"dict.qdx", posix, 0, "dict.dat", "dict.gls"},
-      {"./dict.qdx", posix, 0, "./dict.dat", "./dict.gls"},
-      {"a.b/dict.v2.qdx", posix, 0, "a.b/dict.dat", "a.b/dict.gls"},
-      {".qdx", posix, 0, ".dat", ".gls"},
-      {"dir/.qdx", posix, 0, "dir/.dat", "dir/.gls"},
-      {"dict.qdx", posix, 1, "dict.1.dat", "dict.gls"},
-      {"dict.qdx", posix, 9999, "dict.9999.dat", "dict.gls"},
-      {"C:\\data.old\\dict.qdx", windows, 0, "C:\\data.old\\dict.dat",
-       "C:\\data.old\\dict.gls"},
-      {"C:dict.qdx", windows, 2, "C:dict.2.dat", "C:dict.gls"},
-      {"x.y/dict.qdx", windows, 0, "x.y/dict.dat", "x.y/dict.gls"},
+      {"dict.qdx", posix, "dict"},
+      {"./dict.qdx", posix, "./dict"},
+      {"a.b/dict.v2.qdx", posix, "a.b/dict"},
+      {".qdx", posix, ""},
+      {"dir/.qdx", posix, "dir/"},
+      {"C:\\data.old\\dict.qdx", windows, "C:\\data.old\\dict"},
+      {"C:dict.qdx", windows, "C:dict"},
+      {"x.y/dict.qdx", windows, "x.y/dict"},
       // On POSIX a backslash is an ordinary byte of a name.
-      {"a.b\\dict.qdx", posix, 0, "a.dat", "a.gls"},
+      {"a.b\\dict.qdx", posix, "a"},
+      {"dict", posix, "<refused>"},
+      {"a.b/dict", posix, "<refused>"},
+      {"", posix, "<refused>"},
   };
-  for (const auto& c : cases) {
-    std::string work = work_name(c.path, c.number, c.separators);
-    EXPECT_EQ(c.work, work) << c.path;
-    EXPECT_EQ(c.output, output_name(work.c_str(), c.separators)) << c.path;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(c.stem, stem(c.path, c.separators)) << c.path;
 }
 
-TEST(FileNames, NamesWithoutStemOrRoomAreRefused) {
-  EXPECT_EQ("<refused>", work_name("dict", 0, posix));
-  EXPECT_EQ("<refused>", work_name("a.b/dict", 0, posix));
-  EXPECT_EQ("<refused>", work_name("", 0, posix));
-  EXPECT_EQ("<refused>", work_name("dict.qdx", max_name_number + 1, posix));
-  EXPECT_EQ("<refused>", work_name("0123456789012345678901234567890123456789"
-                                   "0123456789012345678.qdx", 1, posix));
-  EXPECT_EQ("<refused>", output_name("no-dot", posix));
+TEST(FileNames, NumberedNames) {
+  EXPECT_EQ("dict.dat", numbered("dict", 0, ".dat"));
+  EXPECT_EQ("dict.1.dat", numbered("dict", 1, ".dat"));
+  EXPECT_EQ("dict.gls.9999.tmp", numbered("dict.gls", 9999, ".tmp"));
+  EXPECT_EQ("<refused>", numbered("dict", max_name_number + 1, ".dat"));
+  EXPECT_EQ("<refused>", numbered("dict", 1, ".dat", sizeof "dict.1.dat" - 1));
+  EXPECT_EQ("dict.1.dat", numbered("dict", 1, ".dat", sizeof "dict.1.dat"));
 }
 
 TEST(FileNames, InputNameRules) {
@@ -80,15 +77,17 @@ TEST(FileNames, InputNameRules) {
       {"C:\\a.dat", windows, kept}, {"C:\\a.qdx\\b", windows, no_dot},
   };
   for (const auto& c : cases) {
-    const char* problem = input_name_problem(c.path, c.separators, 4096);
+    std::size_t stem_end = 0;
+    const char* problem = input_name_problem(c.path, c.separators, 4096, &stem_end);
     EXPECT_EQ(c.problem, problem ? problem : "") << c.path;
   }
 }
 
 TEST(FileNames, InputNameMustLeaveRoomForEveryBuiltName) {
   // "ab.qdx" with the longest work name "ab.9999.dat" needs 12 bytes.
-  EXPECT_EQ(nullptr, input_name_problem("ab.qdx", posix, 12));
-  EXPECT_STREQ("name too long", input_name_problem("ab.qdx", posix, 11));
+  std::size_t stem_end = 0;
+  EXPECT_EQ(nullptr, input_name_problem("ab.qdx", posix, 12, &stem_end));
+  EXPECT_STREQ("name too long", input_name_problem("ab.qdx", posix, 11, &stem_end));
 }
 
 }  // namespace

@@ -144,11 +144,18 @@ int name_taken(const char* path) {
   return lstat(path, &info) == 0;
 }
 
-int same_file(const char* path_a, const char* path_b) {
-  struct stat a, b;
-  if (stat(path_a, &a) != 0 || stat(path_b, &b) != 0)
+int identify_file(const char* path, file_identity* identity) {
+  struct stat info;
+  if (stat(path, &info) != 0)
     return 0;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  identity->device = static_cast<std::uint64_t>(info.st_dev);
+  identity->index = static_cast<std::uint64_t>(info.st_ino);
+  return 1;
+}
+
+int same_file(const char* path_a, const char* path_b) {
+  file_identity a, b;
+  return identify_file(path_a, &a) && identify_file(path_b, &b) && same_identity(a, b);
 }
 
 int temp_directory(char* dir, std::size_t size) {

@@ -95,7 +95,7 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
 }
 
 // Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
-int file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+int file_information(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
   HANDLE handle = create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE)
@@ -287,12 +287,18 @@ int name_taken(const char* path) {
   return wide_path(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;
 }
 
-int same_file(const char* path_a, const char* path_b) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  if (!file_identity(path_a, &a) || !file_identity(path_b, &b))
+int identify_file(const char* path, file_identity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file_information(path, &info))
     return 0;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 1;
+}
+
+int same_file(const char* path_a, const char* path_b) {
+  file_identity a, b;
+  return identify_file(path_a, &a) && identify_file(path_b, &b) && same_identity(a, b);
 }
 
 int is_interactive(std::FILE* stream) {

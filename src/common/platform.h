@@ -81,6 +81,21 @@ int name_taken(const char* path);
 // Returns 1 when both names exist and lead to one and the same file.
 int same_file(const char* path_a, const char* path_b);
 
+// What tells one file from every other while it exists: its device (or
+// volume) and its number there.
+struct file_identity {
+  std::uint64_t device;
+  std::uint64_t index;
+};
+
+// Stores in *identity the identity of the file `path` leads to.  Returns 1,
+// or 0 when there is none.
+int identify_file(const char* path, file_identity* identity);
+
+constexpr bool same_identity(const file_identity& a, const file_identity& b) {
+  return a.device == b.device && a.index == b.index;
+}
+
 // Writes the system's temporary directory into `dir`, ending with a
 // separator.  Returns 1, or 0 when it does not fit or cannot be found.
 int temp_directory(char* dir, std::size_t size);

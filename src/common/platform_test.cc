@@ -112,8 +112,11 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
       CP_UTF8, 0, folder.c_str(), -1, &wide_folder[0], static_cast<int>(wide_folder.size()))));
   wide_folder.insert(0, L"\\\\?\\");
   ASSERT_TRUE(CreateDirectoryW(wide_folder.c_str(), nullptr));
-  static replacement job;
-  file_handle out(begin_replacement(name.c_str(), job));
+  static conversion job;
+  start_conversion(job, "in.qdx", name.c_str(), text_rules::plain, 0);
+  std::strcpy(job.output, name.c_str());
+  ASSERT_EQ(1, resolve_links(job.output, job.output_target, sizeof job.output_target));
+  file_handle out(begin_replacement(job));
   ASSERT_TRUE(out);
   ASSERT_EQ(1, std::fputs("new", out.get()) >= 0);
   ASSERT_EQ(1, close_file(out));

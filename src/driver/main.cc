@@ -2,17 +2,17 @@
 //
 // The run: read the command line, then for each glossary named ask for
 // the answers the options did not give, compose the header block and
-// convert (see conversion.h).  Exit status 1 when any glossary failed,
+// convert (see convert.h).  Exit status 1 when any glossary failed,
 // else 2 when any was written from a damaged glossary, else 0.
 #include <cstdio>
 #include <cstring>
 
+#include "common/conversion.h"
 #include "common/platform.h"
-#include "common/progress.h"
 #include "driver/answers.h"
 #include "driver/command_line.h"
 #include "driver/console_window.h"
-#include "driver/conversion.h"
+#include "driver/convert.h"
 #include "output/glossary_format.h"
 
 namespace {
@@ -26,9 +26,9 @@ void answer_or_ask(const char* value, const char* prompt, char* answer, std::siz
     ask(prompt, answer, limit);
 }
 
-// Composes the header block from the options and, for what they leave
-// open, the user's answers, asked in their order.
-void compose_header_for(const run_settings& settings) {
+// Composes `header` from the options and, for what they leave open, the
+// user's answers, asked in their order.
+void compose_header_for(const run_settings& settings, header_block& header) {
   char author[max_author_length + 1];
   char title[max_title_length + 1];
   char description[max_description_length + 1];
@@ -41,7 +41,7 @@ void compose_header_for(const run_settings& settings) {
               source_language, max_language_length);
   take_answer(settings.target_language ? settings.target_language : default_language,
               target_language, max_language_length);
-  compose_header(title, author, description, source_language, target_language);
+  compose_header(header, title, author, description, source_language, target_language);
 }
 
 // Folds the exit status of one glossary into the run's: a failure beats
@@ -62,22 +62,23 @@ int run(int argc, char** argv) {
   read_command_line(argc, argv, line);
   if (line.action != command_action::convert)
     return print_command_message(line);
-  show_progress(!line.settings.quiet);
+  const run_settings& settings = line.settings;
+  // Static: large; the batch's, not any one conversion's.
+  static written_sources written;
   int status = exit_success;
-  int written = 0;  // the glossaries written so far, gathered at argv[1...]
   for (int i = 1; i <= line.glossary_count; ++i) {
+    conversion c;
+    start_conversion(c, argv[i], settings.output,
+                     settings.full_text ? text_rules::full : text_rules::plain, !settings.quiet);
     // While the questions are asked an interrupt simply ends the run:
     // nothing of this glossary exists yet, and the glossary sources
     // written before stay.
     stop_watching_interrupts();
     if (interrupted())
       end_by_interrupt();
-    compose_header_for(line.settings);
+    compose_header_for(settings, c.header);
     watch_interrupts();
-    int glossary_status = convert_glossary(argv[i], line.settings, argv + 1, written);
-    if (glossary_status != exit_failure)
-      argv[++written] = argv[i];
-    status = worst_status(status, glossary_status);
+    status = worst_status(status, convert_glossary(c, written));
   }
   return status;
 }

@@ -3,12 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
-#include "common/progress.h"
 #include "input/gzip_decoder.h"
 
 namespace {
@@ -33,7 +31,7 @@ enum class temp_call {
 // Notes that something failed on the temporary payload file, for the
 // reason `cause`, or for the system's last error of the `call` when that
 // is nullptr: the user knows its folder, not its name.
-void note_temp_failure(temp_call call, const char* cause = nullptr) {
+void note_temp_failure(failure_note& failure, temp_call call, const char* cause = nullptr) {
   int code = call == temp_call::io ? last_io_error() : last_system_error();
   char folder[path_capacity];
   if (!temp_directory(folder, sizeof folder))
@@ -42,25 +40,25 @@ void note_temp_failure(temp_call call, const char* cause = nullptr) {
   if (length > 1)
     folder[length - 1] = '\0';  // the separator that ends it
   if (cause != nullptr)
-    note_failure(folder, cause);
+    note_failure(failure, folder, cause);
   else
-    note_system_error(folder, code);
+    note_system_error(failure, folder, code);
 }
 
-// Reads the payload offset from `input` (named `input_path`).  Returns it,
+// Reads the payload offset from `input`, the input of `c`.  Returns it,
 // or -1 when the input is too short or unreadable.
-int read_payload_offset(std::FILE* input, const char* input_path) {
+int read_payload_offset(conversion& c, std::FILE* input) {
   if (!seek_file(input, payload_offset_position)) {
-    note_io_failure(input_path);
+    note_io_failure(c.failure, c.input);
     return -1;
   }
   int offset = std::fgetc(input);
   if (offset != EOF)
     return offset;
   if (std::ferror(input))
-    note_io_failure(input_path);
+    note_io_failure(c.failure, c.input);
   else
-    note_failure(input_path, "too short to be a compiled glossary");
+    note_failure(c.failure, c.input, "too short to be a compiled glossary");
   return -1;
 }
 
@@ -73,17 +71,17 @@ int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
 // Copies everything from `input`'s current position to its end into the
 // temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
 // a read or write error or an interrupt.
-int copy_to_end(std::FILE* input, const char* input_path, std::FILE* temp, copy_chunk& chunk) {
+int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& chunk) {
   for (;;) {
     if (interrupted())
       return 0;
     std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
     if (count < chunk.size() && std::ferror(input)) {
-      note_io_failure(input_path);
+      note_io_failure(c.failure, c.input);
       return 0;
     }
     if (!write_chunk(temp, chunk, count)) {
-      note_temp_failure(temp_call::io);
+      note_temp_failure(c.failure, temp_call::io);
       return 0;
     }
     if (count < chunk.size())
@@ -93,47 +91,46 @@ int copy_to_end(std::FILE* input, const char* input_path, std::FILE* temp, copy_
 
 // Copies the payload of `input` into the temporary payload file `temp`,
 // printing the payload offset.  Returns 1, or 0 on failure.
-int copy_payload(std::FILE* input, const char* input_path, file_handle& temp,
-                 copy_chunk& chunk) {
-  int offset = read_payload_offset(input, input_path);
+int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk& chunk) {
+  int offset = read_payload_offset(c, input);
   if (offset < 0)
     return 0;
-  if (progress_shown()) {
+  if (c.show_progress) {
     std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
     std::fflush(stdout);
   }
   if (!seek_file(input, static_cast<unsigned>(offset))) {
-    note_io_failure(input_path);
+    note_io_failure(c.failure, c.input);
     return 0;
   }
-  if (!copy_to_end(input, input_path, temp.get(), chunk))
+  if (!copy_to_end(c, input, temp.get(), chunk))
     return 0;
   if (!close_file(temp)) {
-    note_temp_failure(temp_call::io);
+    note_temp_failure(c.failure, temp_call::io);
     return 0;
   }
   return 1;
 }
 
-// Notes why decoding the payload of `input_path` into the work file
-// `work_path` ended in `outcome`, when it is a failure.  Returns 1 when it
-// is not (a whole or cut payload), 0 when it is.
-int note_decoding_failure(gzip_outcome outcome, const char* input_path, const char* work_path) {
+// Notes why decoding the payload of `c` into its work file ended in
+// `outcome`, when it is a failure.  Returns 1 when it is not (a whole or
+// cut payload), 0 when it is.
+int note_decoding_failure(conversion& c, gzip_outcome outcome) {
   switch (outcome) {
     case gzip_outcome::whole:
     case gzip_outcome::cut_short:
       return 1;
     case gzip_outcome::damaged:
-      note_failure(input_path, "damaged compressed data");
+      note_failure(c.failure, c.input, "damaged compressed data");
       break;
     case gzip_outcome::no_memory:
-      note_failure(input_path, "out of memory");
+      note_failure(c.failure, c.input, "out of memory");
       break;
     case gzip_outcome::read_error:
-      note_temp_failure(temp_call::io);
+      note_temp_failure(c.failure, temp_call::io);
       break;
     case gzip_outcome::write_error:
-      note_io_failure(work_path);
+      note_io_failure(c.failure, c.work_file);
       break;
     case gzip_outcome::interrupted:
       break;
@@ -141,55 +138,66 @@ int note_decoding_failure(gzip_outcome outcome, const char* input_path, const ch
   return 0;
 }
 
-// Decompresses the temporary payload file `temp_name` into a new work
-// file named after `input_path`, whose name is left in `work_path`.
-// Returns 1 at the end of the payload, 0 on failure or an interrupt;
-// *cut_short is 1 when the payload ended inside a gzip member.
-int decompress_payload(const char* temp_name, const char* input_path, char* work_path,
-                       std::size_t size, copy_chunk& chunk, int* cut_short) {
-  file_handle work(create_work_file(input_path, work_path, size));
+// Creates the work file of `c` beside its input, never replacing an
+// existing file: stem + ".dat", or while that name is taken the next of
+// stem + ".1.dat", stem + ".2.dat", ...; names it in c.work_file.
+// Returns it open for binary writing, or nullptr on failure (noted).
+std::FILE* create_work_file(conversion& c) {
+  char tried[path_capacity] = "";
+  std::FILE* file =
+      create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual);
+  if (file != nullptr)
+    std::memcpy(c.work_file, tried, std::strlen(tried) + 1);
+  else if (tried[0] == '\0')
+    note_failure(c.failure, c.input, no_free_name);
+  else
+    note_system_failure(c.failure, tried);
+  return file;
+}
+
+// Decompresses the payload file of `c` into a new work file.  Returns 1
+// at the end of the payload, 0 on failure or an interrupt; c.cut_short is
+// 1 when the payload ended inside a gzip member.
+int decompress_payload(conversion& c, copy_chunk& chunk) {
+  file_handle work(create_work_file(c));
   if (!work)
     return 0;
-  file_handle payload(open_for_reading(temp_name));
+  file_handle payload(open_for_reading(c.payload_file));
   if (!payload) {
-    note_temp_failure(temp_call::platform);
+    note_temp_failure(c.failure, temp_call::platform);
     return 0;
   }
   static compressed_buffer compressed;
   gzip_buffers buffers{compressed.data(), compressed.size(), chunk.data(), chunk.size()};
   gzip_outcome outcome = decode_gzip(payload.get(), work.get(), buffers);
-  if (!note_decoding_failure(outcome, input_path, work_path))
+  if (!note_decoding_failure(c, outcome))
     return 0;
-  *cut_short = outcome == gzip_outcome::cut_short;
+  c.cut_short = outcome == gzip_outcome::cut_short;
   if (!close_file(work)) {
-    note_io_failure(work_path);
+    note_io_failure(c.failure, c.work_file);
     return 0;
   }
   return 1;
 }
 
-}  // namespace
-
-std::FILE* create_work_file(const char* input_path, char* work_path, std::size_t size) {
-  work_path[0] = '\0';
-  long stem = stem_length(input_path, path_separators);
-  if (stem < 0)
-    return nullptr;
-  std::FILE* file = create_first_free(work_path, size, input_path,
-                                      static_cast<std::size_t>(stem), ".dat", file_access::usual);
-  if (file == nullptr) {
-    if (work_path[0] == '\0')
-      note_failure(input_path, no_free_name);
-    else
-      note_system_failure(work_path);
-    work_path[0] = '\0';
-  }
+// Creates the temporary payload file of `c` and names it in
+// c.payload_file.  Returns it open for binary writing, or nullptr on
+// failure (noted).
+std::FILE* create_payload_file(conversion& c) {
+  char tried[path_capacity] = "";
+  std::FILE* file = create_temp_file(temp_file_prefix, tried, sizeof tried);
+  if (file != nullptr)
+    std::memcpy(c.payload_file, tried, std::strlen(tried) + 1);
+  else
+    note_temp_failure(c.failure, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
   return file;
 }
 
-int first_free_work_name(const char* input_path, char* work_name, std::size_t size) {
+}  // namespace
+
+int first_free_work_name(const conversion& c, char* work_name, std::size_t size) {
   for (unsigned number = 0; number <= max_name_number; ++number) {
-    if (!make_work_name(work_name, size, input_path, number, path_separators))
+    if (!make_numbered_name(work_name, size, c.input, c.stem, number, ".dat"))
       return 0;
     if (!name_taken(work_name))
       return 1;
@@ -197,30 +205,25 @@ int first_free_work_name(const char* input_path, char* work_name, std::size_t si
   return 0;
 }
 
-int unpack_container(const char* input_path, char* work_path, std::size_t work_path_size,
-                     int* cut_short) {
+int unpack_container(conversion& c) {
+  // Static: large, and one conversion runs at a time.
   static copy_chunk chunk;
-  static char temp_name[path_capacity];
-  work_path[0] = '\0';
-  *cut_short = 0;
-  file_handle input(open_for_reading(input_path));
+  file_handle input(open_for_reading(c.input));
   if (!input) {
-    note_system_failure(input_path);
+    note_system_failure(c.failure, c.input);
     return 0;
   }
-  file_handle temp(create_temp_file(temp_file_prefix, temp_name, sizeof temp_name));
-  if (!temp) {
-    note_temp_failure(temp_call::platform, temp_name[0] == '\0' ? no_free_name : nullptr);
+  file_handle temp(create_payload_file(c));
+  if (!temp)
     return 0;
-  }
-  int unpacked = copy_payload(input.get(), input_path, temp, chunk);
+  int unpacked = copy_payload(c, input.get(), temp, chunk);
   input.reset();
   temp.reset();
   if (unpacked)
-    unpacked =
-        decompress_payload(temp_name, input_path, work_path, work_path_size, chunk, cut_short);
+    unpacked = decompress_payload(c, chunk);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
-  remove_file(temp_name);
+  remove_file(c.payload_file);
+  c.payload_file[0] = '\0';
   return unpacked;
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-std::array<char, header_text_size> header_text;
-
 namespace {
 
 // Slots in order: title, author, description, source and target language.
@@ -30,9 +28,9 @@ static_assert(sizeof header_template - 1 - 5 * 2 + max_title_length + max_author
 
 }  // namespace
 
-int compose_header(const char* title, const char* author, const char* description,
+int compose_header(header_block& header, const char* title, const char* author, const char* description,
                    const char* source_language, const char* target_language) {
-  int length = std::snprintf(header_text.data(), header_text.size(), header_template, title,
+  int length = std::snprintf(header.data(), header.size(), header_template, title,
                              author, description, source_language, target_language);
-  return length >= 0 && static_cast<std::size_t>(length) < header_text.size();
+  return length >= 0 && static_cast<std::size_t>(length) < header.size();
 }

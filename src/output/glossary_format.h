@@ -2,13 +2,9 @@
 #ifndef DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
 #define DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
 
-#include <array>
 #include <cstddef>
 
-constexpr std::size_t header_text_size = 1024;
-
-// The composed header block, written at the top of the glossary source.
-extern std::array<char, header_text_size> header_text;
+#include "common/conversion.h"
 
 // Longest answers kept, in bytes.
 constexpr std::size_t max_author_length = 30;
@@ -24,10 +20,10 @@ constexpr char default_language[] = "English";
 constexpr char headword_line_end[] = "\r\n";
 constexpr char definition_line_end[] = "\r\n\r\n";
 
-// Composes `header_text` from the three answers and the two languages,
+// Composes `header` from the three answers and the two languages,
 // inserted unchanged.  Returns 1, or 0 when the block would not fit (never
 // with texts within the limits above).
-int compose_header(const char* title, const char* author, const char* description,
+int compose_header(header_block& header, const char* title, const char* author, const char* description,
                    const char* source_language = default_language,
                    const char* target_language = default_language);
 

@@ -3,10 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/platform.h"
-#include "common/progress.h"
 #include "common/replacement.h"
 #include "common/text_buffer.h"
 #include "input/record_stream.h"
@@ -29,7 +27,7 @@ static_assert(255 + sizeof headword_line_end <= text_buffer_size,
 // it, and the file sees one large write per buffer.
 struct output_sink {
   std::FILE* file;
-  const char* name;  // the glossary source, as the console shows it
+  conversion* owner;  // whose glossary source it is: failures are its
   std::size_t used;
   int failed;
   std::array<char, output_buffer_size> data;
@@ -39,7 +37,7 @@ struct output_sink {
 // failure (noted, and remembered: nothing is written after a failure).
 int write_through(output_sink& sink, const char* bytes, std::size_t length) {
   if (length > 0 && !sink.failed && std::fwrite(bytes, 1, length, sink.file) != length) {
-    note_io_failure(sink.name);
+    note_io_failure(sink.owner->failure, sink.owner->output);
     sink.failed = 1;
   }
   return !sink.failed;
@@ -94,15 +92,16 @@ int write_term(record_stream& stream, output_sink& sink, text_buffer& text, text
   return 1;
 }
 
-// Walks the records of `stream`, read from `work_path`, and writes every
-// wanted term, counting them in *count.  Returns 1 at the end of the
-// stream, 0 on a write error, a read error on the work file (noted) or an
-// interrupt.
-int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
-                text_rules rules, long long* count) {
+// Walks the records of `stream`, the work file of `c`, and writes every
+// term its rules want, counting them in c.terms_written.  Returns 1 at the
+// end of the stream, 0 on a write error, a read error on the work file
+// (noted) or an interrupt.
+int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
-  const int show_dots = progress_shown();
+  const int show_dots = c.show_progress;
+  const text_rules rules = c.rules;
+  long long& count = c.terms_written;
   const int show_dots_at_once = show_dots && is_interactive(stdout);
   // Zeroed once a run: the word-at-a-time filter may look past a
   // terminator.  Static: it holds the longest definition of the full text.
@@ -118,54 +117,53 @@ int write_terms(record_stream& stream, const char* work_path, output_sink& sink,
       if (!write_term(stream, sink, text, rules, &written))
         return 0;
       if (written) {
-        if (*count - terms_per_dot == last_dot) {
+        if (count - terms_per_dot == last_dot) {
           if (show_dots)
             std::fputc('.', stdout);
           if (show_dots_at_once)
             std::fflush(stdout);
-          last_dot = *count;
+          last_dot = count;
         }
-        ++*count;
+        ++count;
       }
     }
     end_record(stream, head);
   }
   int error = 0;
   if (stream_failed(stream, &error)) {
-    note_system_error(work_path, error);
+    note_system_error(c.failure, c.work_file, error);
     return 0;
   }
   return 1;
 }
 
-// Writes the header block and the terms of `work_path` to `output` through
-// `sink`, then closes `output`.  Returns 1 when every byte reached the
-// file, 0 otherwise (noted); *count holds the terms written.
-int write_contents(file_handle& output, const char* output_name, const char* work_path,
-                   text_rules rules, output_sink& sink, record_stream& stream,
-                   long long* count) {
+// Writes the header block and the terms of the work file of `c` to
+// `output` through `sink`, then closes `output`.  Returns 1 when every
+// byte reached the file, 0 otherwise (noted).
+int write_contents(conversion& c, file_handle& output, output_sink& sink,
+                   record_stream& stream) {
   // The sink does the buffering; stdio would only copy twice.
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
   sink.file = output.get();
-  sink.name = output_name;
+  sink.owner = &c;
   sink.used = 0;
   sink.failed = 0;
-  if (progress_shown()) {
+  if (c.show_progress) {
     std::fputs("writing GLS", stdout);
     std::fflush(stdout);
   }
-  if (!put(sink, header_text.data(), std::strlen(header_text.data())))
+  if (!put(sink, c.header.data(), std::strlen(c.header.data())))
     return 0;
-  file_handle work(open_for_reading(work_path));
+  file_handle work(open_for_reading(c.work_file));
   if (!work) {
-    note_system_failure(work_path);
+    note_system_failure(c.failure, c.work_file);
     return 0;
   }
   start_record_stream(stream, work.get());
-  if (!write_terms(stream, work_path, sink, rules, count) || !flush_sink(sink))
+  if (!write_terms(c, stream, sink) || !flush_sink(sink))
     return 0;
   if (!close_file(output)) {
-    note_io_failure(output_name);
+    note_io_failure(c.failure, c.output);
     return 0;
   }
   return 1;
@@ -173,32 +171,32 @@ int write_contents(file_handle& output, const char* output_name, const char* wor
 
 }  // namespace
 
-int write_glossary_source(const char* work_path, const char* output_name, text_rules rules,
-                          long long* count) {
+int write_glossary_source(conversion& c) {
+  // Static: large, and one conversion runs at a time.
   static output_sink sink;
   static record_stream stream;
-  static replacement job;
-  *count = 0;
-  if (progress_shown()) {
+  c.terms_written = 0;
+  if (c.show_progress) {
     std::fputs("gls filename:", stdout);
-    print_name(stdout, output_name);
+    print_name(stdout, c.output);
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }
-  file_handle output(begin_replacement(output_name, job));
+  file_handle output(begin_replacement(c));
   if (!output)
     return 0;
-  int written = write_contents(output, output_name, work_path, rules, sink, stream, count);
+  int written = write_contents(c, output, sink, stream);
   output.reset();
   if (!written) {
     // The earlier glossary source, if any, is still whole.
-    abandon_replacement(job);
+    abandon_replacement(c);
     return 0;
   }
-  if (!commit_replacement(job))
+  if (!commit_replacement(c))
     return 0;
-  remove_file(work_path);
-  if (progress_shown())
-    std::printf("%lld terms written to file!\n", *count);
+  remove_file(c.work_file);
+  c.work_file[0] = '\0';
+  if (c.show_progress)
+    std::printf("%lld terms written to file!\n", c.terms_written);
   return 1;
 }

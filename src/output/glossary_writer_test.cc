@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,6 @@ class WriterTest : public ::testing::Test {
         folder_ = candidate.u8string();
     }
     ASSERT_FALSE(folder_.empty());
-    ASSERT_EQ(1, compose_header("T", "A", "D"));
   }
   void TearDown() override {
     std::error_code ignored;
@@ -49,9 +49,14 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     std::ofstream earlier(fs::u8path(path("dict.gls")), std::ios::binary);
     earlier << "earlier";
   }
-  long long count = 0;
-  EXPECT_EQ(0, write_glossary_source(path("dict.dat").c_str(), path("dict.gls").c_str(),
-                                     text_rules::plain, &count));
+  static conversion c;
+  start_conversion(c, path("dict.qdx").c_str(), nullptr, text_rules::plain, 0);
+  ASSERT_EQ(1, compose_header(c.header, "T", "A", "D"));
+  std::strcpy(c.work_file, path("dict.dat").c_str());
+  std::strcpy(c.output, path("dict.gls").c_str());
+  std::strcpy(c.output_target, c.output);
+  EXPECT_EQ(0, write_glossary_source(c));
+  EXPECT_TRUE(c.failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(fs::u8path(folder_)))

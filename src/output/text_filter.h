@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "common/conversion.h"
 #include "common/text_buffer.h"
 
 // The permitted characters, compared after lower-casing A to Z.  Some occur
@@ -24,12 +25,6 @@ int is_allowed_char(unsigned char ch);
 // every byte of the buffer has been written once (any value): the filter
 // looks at whole words and may read past the terminator, never write.
 std::size_t filter_text(text_buffer& text, int is_definition);
-
-// Which rules the texts of the terms follow.
-enum class text_rules {
-  plain,  // the permitted set: a text ends at its first byte outside it
-  full,   // the whole text (--full-text): every byte kept but control runs
-};
 
 // Returns 1 when the headword in `text` begins a term to be written: with
 // an ASCII letter, or with the full text also a byte from 0x80 to 0xFF.

@@ -1,0 +1,55 @@
+// One glossary's conversion as one value: what it was asked to do, the
+// names of its files, what it has made, what it counted and how it
+// ended.  The driver makes it; each stage takes it by reference, reads
+// what it needs and fills in what it does.  Nothing of a conversion lives
+// anywhere else.
+#ifndef DAREVE_COMMON_CONVERSION_H_
+#define DAREVE_COMMON_CONVERSION_H_
+
+#include <array>
+#include <cstddef>
+
+#include "common/failure.h"
+#include "common/platform.h"
+
+// Which rules the texts of the terms follow.
+enum class text_rules {
+  plain,  // the permitted set: a text ends at its first byte outside it
+  full,   // the whole text (--full-text): every byte kept but control runs
+};
+
+// The composed header block, written at the top of the glossary source.
+constexpr std::size_t header_text_size = 1024;
+using header_block = std::array<char, header_text_size>;
+
+struct conversion {
+  // What it was asked to do.
+  const char* input;           // the compiled glossary, as the user gave it
+  const char* output_option;   // the glossary source -o named, or nullptr
+  text_rules rules;
+  int show_progress;           // print the progress lines on standard output
+  header_block header;
+
+  // Names that exist before the run, worked out once (see name_files).
+  std::size_t stem;                   // length of the input's stem
+  char output[path_capacity];         // the glossary source, as shown
+  char output_target[path_capacity];  // the file it leads to, through links
+
+  // The files the run has made, named once each exists; empty otherwise.
+  char payload_file[path_capacity];  // in the temporary directory
+  char work_file[path_capacity];     // the decompressed record stream
+  char fresh_file[path_capacity];    // the new source beside its target;
+                                     // stays empty when written in place
+
+  // What happened.
+  long long terms_written;
+  int cut_short;  // the payload ended inside its gzip stream
+  failure_note failure;
+};
+
+// Makes `c` the conversion of `input` with nothing done yet: the rules,
+// -o and progress as given, every name and count empty.
+void start_conversion(conversion& c, const char* input, const char* output_option,
+                      text_rules rules, int show_progress);
+
+#endif  // DAREVE_COMMON_CONVERSION_H_

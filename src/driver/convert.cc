@@ -1,0 +1,145 @@
+#include "driver/convert.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/file_names.h"
+#include "common/text_buffer.h"
+#include "input/container.h"
+#include "output/glossary_writer.h"
+
+namespace {
+
+// Removes whatever `c` made that is still on disk: its work file (the
+// stages remove the payload file and the fresh file themselves).
+void remove_what_was_made(conversion& c) {
+  if (c.work_file[0] != '\0')
+    remove_file(c.work_file);
+  c.work_file[0] = '\0';
+}
+
+// After an interrupt: removes what `c` made and ends the process as the
+// interrupt would have.  Does nothing otherwise.
+void stop_if_interrupted(conversion& c) {
+  if (!interrupted())
+    return;
+  remove_what_was_made(c);
+  end_by_interrupt();
+}
+
+// Reports the failure of `c` with its fixed `message` and its cause
+// line, removes what it made, and returns the failure status.
+int fail(conversion& c, const char* message) {
+  stop_if_interrupted(c);
+  std::fputs(message, stdout);
+  report_failure(c.failure);
+  remove_what_was_made(c);
+  std::fflush(stdout);
+  return exit_failure;
+}
+
+// Returns 1 when `a` and `b` name one directory entry, whether it exists
+// or not: the same last component (in ASCII letters of any case where the
+// system ignores it) in the same folder.
+int same_entry(const char* a, const char* b) {
+  std::size_t a_start = last_component_start(a, path_separators);
+  std::size_t b_start = last_component_start(b, path_separators);
+  const char* a_leaf = a + a_start;
+  const char* b_leaf = b + b_start;
+#ifdef _WIN32
+  for (; *a_leaf != '\0' && lower_ascii(*a_leaf) == lower_ascii(*b_leaf); ++a_leaf, ++b_leaf) {
+  }
+#else
+  for (; *a_leaf != '\0' && *a_leaf == *b_leaf; ++a_leaf, ++b_leaf) {
+  }
+#endif
+  if (*a_leaf != *b_leaf)
+    return 0;
+  char a_folder[path_capacity], b_folder[path_capacity];
+  if (!join_text(a_folder, sizeof a_folder, a, a_start, a_start == 0 ? "." : "") ||
+      !join_text(b_folder, sizeof b_folder, b, b_start, b_start == 0 ? "." : ""))
+    return 0;
+  return same_file(a_folder, b_folder);
+}
+
+// Works out the names of `c` that exist before the run: the input's
+// stem, the glossary source (-o, else stem + ".gls") and the file it
+// leads to.  Returns 1 when the input may be converted into it: a valid
+// input name, and a glossary source that is neither the input itself
+// (under any name) nor the work file the run would make.  Notes why not
+// otherwise.
+int name_files(conversion& c) {
+  const char* problem = input_name_problem(c.input, path_separators, path_capacity, &c.stem);
+  if (problem != nullptr) {
+    note_failure(c.failure, c.input, problem);
+    return 0;
+  }
+  const char* given = c.output_option;
+  if (given == nullptr ? !join_text(c.output, sizeof c.output, c.input, c.stem, ".gls")
+                       : !join_text(c.output, sizeof c.output, given, std::strlen(given), "")) {
+    note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
+    return 0;
+  }
+  if (same_file(c.input, c.output) || (given != nullptr && same_entry(c.input, c.output))) {
+    note_failure(c.failure, c.output,
+                 given != nullptr ? "is the input" : "is the input under another name");
+    return 0;
+  }
+  char work_name[path_capacity];
+  if (given != nullptr && first_free_work_name(c, work_name, sizeof work_name) &&
+      same_entry(work_name, c.output)) {
+    note_failure(c.failure, c.output, "is the work file of this run");
+    return 0;
+  }
+  if (!resolve_links(c.output, c.output_target, sizeof c.output_target)) {
+    note_system_failure(c.failure, c.output);
+    return 0;
+  }
+  return 1;
+}
+
+// Returns 1 when the glossary source of `c` is one of the files `written`.
+int written_earlier(const conversion& c, const written_sources& written) {
+  file_identity target;
+  if (!identify_file(c.output_target, &target))
+    return 0;
+  for (std::size_t i = 0; i < written.count; ++i)
+    if (same_identity(written.files[i], target))
+      return 1;
+  return 0;
+}
+
+// Adds the glossary source of `c`, just written, to `written`, which has
+// room for it.
+void remember_written(const conversion& c, written_sources& written) {
+  if (identify_file(c.output_target, &written.files[written.count]))
+    ++written.count;
+}
+
+}  // namespace
+
+int convert_glossary(conversion& c, written_sources& written) {
+  if (!name_files(c))
+    return fail(c, "invalid filename\n");
+  if (written.count == written_sources::capacity) {
+    note_failure(c.failure, c.input, "too many glossaries in one run");
+    return fail(c, "invalid filename\n");
+  }
+  if (written_earlier(c, written)) {
+    note_failure(c.failure, c.output, "written earlier in this run");
+    return fail(c, "invalid filename\n");
+  }
+  if (!unpack_container(c))
+    return fail(c, "error uncompressing QDX.\n");
+  stop_if_interrupted(c);
+  if (!write_glossary_source(c))
+    return fail(c, "error writing GLS.\n");
+  remember_written(c, written);
+  stop_if_interrupted(c);
+  if (c.cut_short)
+    report_warning(c.input, "payload cut short, terms may be missing");
+  if (c.terms_written == 0)
+    report_warning(c.input, "no term written");
+  std::fflush(stdout);
+  return c.cut_short || c.terms_written == 0 ? exit_warning : exit_success;
+}
