@@ -221,6 +221,7 @@ running_program start_program(const std::string& program, const std::string& dir
     _exit(127);
   }
   running.pid = pid;
+  running.dir = dir;
   if (options.console) {
     running.console = true;
     running.stdin_feed = terminal;
@@ -281,6 +282,26 @@ void echo_wines_own_lines(const std::string& err) {
   }
 }
 
+// The low byte of a Ctrl-C exit's status (0xC000013A), as wine reports it.
+constexpr int control_c_exit_under_wine = 0x3A;
+
+// An interrupted Windows program removes its files while they are still
+// open: each goes once its last handle closes.  Under wine its process is
+// seen to end before wine's server has closed its handles.  Waits until
+// the folder `dir` has stayed the same for a while (at most two seconds).
+void wait_until_wine_has_closed_its_files(const std::string& dir) {
+  if (dir.empty())
+    return;
+  std::vector<std::string> seen = list_dir(dir);
+  int steady = 0;
+  for (int round = 0; round < 100 && steady < 10; ++round) {
+    usleep(20000);
+    std::vector<std::string> now = list_dir(dir);
+    steady = now == seen ? steady + 1 : 0;
+    seen = now;
+  }
+}
+
 }  // namespace
 
 bool wait_until_asleep(const running_program& program, double seconds) {
@@ -308,9 +329,15 @@ bool wait_for_end(const running_program& program, double seconds) {
   return has_ended(program);
 }
 
-bool wait_for_output(const running_program& program, const std::string& text, double seconds) {
+bool wait_for_output(const running_program& program, const std::string& text, double seconds,
+                     int times) {
   for (double waited = 0; waited < seconds; waited += 0.002) {
-    if (read_file(program.out_path).find(text) != std::string::npos)
+    std::string out = read_file(program.out_path);
+    int count = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos && count < times;
+         at = out.find(text, at + 1))
+      ++count;
+    if (count == times)
       return true;
     if (has_ended(program))
       return false;
@@ -376,6 +403,8 @@ run_result finish(running_program& program) {
                    result.signal);
     else if (result.exit_status == 1 && result.out.empty() && result.err.empty())
       std::fprintf(stderr, "wine said: nothing, and the program printed nothing (status 1)\n");
+    if (result.exit_status == control_c_exit_under_wine)
+      wait_until_wine_has_closed_its_files(program.dir);
   }
   return result;
 }

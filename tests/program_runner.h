@@ -46,6 +46,7 @@ run_result run_dareve(const std::string& dir, const std::vector<std::string>& ar
 // A run started in the background, for tests that act while it works.
 struct running_program {
   int pid = -1;
+  std::string dir;      // the folder it runs in
   std::string out_path, err_path;
   int stdin_feed = -1;  // write end of the input pipe, when held open, or
                         // the terminal's master side for a console run
@@ -72,10 +73,10 @@ bool wait_until_asleep(const running_program& program, double seconds = 10);
 // Returns true when it ended.
 bool wait_for_end(const running_program& program, double seconds);
 
-// Waits until the program's standard output holds `text`.  Returns false
-// when the program ended or `seconds` passed first.
+// Waits until the program's standard output holds `text`, `times` times.
+// Returns false when the program ended or `seconds` passed first.
 bool wait_for_output(const running_program& program, const std::string& text,
-                     double seconds = 60);
+                     double seconds = 60, int times = 1);
 
 // Sends `signal_number` to the program (to wine's process for a Windows
 // program, which turns SIGINT into the console's Ctrl-C).

@@ -17,35 +17,80 @@ const char path_separators[] = "/";
 
 namespace {
 
-// Wraps the descriptor `fd`, open for writing, in a stream.  Closes it and
-// returns nullptr on failure.
-std::FILE* writing_stream(int fd) {
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr)
-    close(fd);
-  return file;
-}
-
 // Links are followed at most this many times, as the kernel does.
 constexpr int max_link_hops = 40;
 
-volatile sig_atomic_t interrupt_signal = 0;
-
-// The signals that interrupt a run, and what they did before the run
-// watched them.
+// The signals that interrupt a run.
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction unwatched_actions[3];
-int watching = 0;
 
-// The first interrupt only raises the flag; a second one ends the process
-// at once by its default action (the user insists).
-extern "C" void note_interrupt(int signal_number) {
-  if (interrupt_signal != 0) {
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);  // delivered as soon as this handler returns
-    return;
+// The files the run has made and holds, for the interrupt handler to
+// remove.  Changed only while the interrupt signals are blocked, so the
+// handler never sees an entry half-written.
+struct made_file {
+  volatile sig_atomic_t used;
+  char name[path_capacity];
+};
+made_file files_made[max_files_made];
+
+// The interrupt signals, as a set.
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : interrupt_signals)
+    sigaddset(&set, signal_number);
+  return set;
+}
+
+// Blocks the interrupt signals for as long as it lives: the list of
+// files made and the file system change together.
+class interrupts_blocked {
+ public:
+  interrupts_blocked() {
+    sigset_t set = interrupt_set();
+    sigprocmask(SIG_BLOCK, &set, &earlier_);
   }
-  interrupt_signal = signal_number;
+  ~interrupts_blocked() { sigprocmask(SIG_SETMASK, &earlier_, nullptr); }
+  interrupts_blocked(const interrupts_blocked&) = delete;
+  interrupts_blocked& operator=(const interrupts_blocked&) = delete;
+
+ private:
+  sigset_t earlier_;
+};
+
+// Returns the entry of the made file `path`, or of a free slot when `path`
+// is nullptr; nullptr when there is none.
+made_file* made_file_entry(const char* path) {
+  for (made_file& file : files_made) {
+    if (path == nullptr ? !file.used : file.used && std::strcmp(file.name, path) == 0)
+      return &file;
+  }
+  return nullptr;
+}
+
+// Forgets the made file `path`, if it is one.
+void forget_made_file(const char* path) {
+  if (made_file* file = made_file_entry(path))
+    file->used = 0;
+}
+
+// The interrupt: removes what the run made, then ends the process by the
+// same signal, now with its default action.  Only async-signal-safe calls.
+extern "C" void end_by_interrupt(int signal_number) {
+  for (made_file& file : files_made) {
+    if (file.used)
+      unlink(file.name);
+  }
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 }  // namespace
@@ -56,12 +101,29 @@ std::FILE* open_for_reading(const char* path) {
 
 std::FILE* create_new_file(const char* path, file_access access, int* name_taken) {
   *name_taken = 0;
+  interrupts_blocked blocked;
+  made_file* entry = made_file_entry(nullptr);
+  std::size_t length = std::strlen(path);
+  if (entry == nullptr || length >= sizeof entry->name) {
+    errno = entry == nullptr ? EMFILE : ENAMETOOLONG;
+    return nullptr;
+  }
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, access == file_access::owner_only ? 0600 : 0666);
   if (fd < 0) {
     *name_taken = errno == EEXIST;
     return nullptr;
   }
-  return writing_stream(fd);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    int error = errno;
+    close(fd);
+    unlink(path);
+    errno = error;
+    return nullptr;
+  }
+  std::memcpy(entry->name, path, length + 1);
+  entry->used = 1;
+  return file;
 }
 
 std::FILE* open_for_writing_in_place(const char* path) {
@@ -69,7 +131,13 @@ std::FILE* open_for_writing_in_place(const char* path) {
 }
 
 int remove_file(const char* path) {
-  return unlink(path) == 0;
+  interrupts_blocked blocked;
+  int removed = unlink(path) == 0;
+  int error = errno;
+  if (removed || error == ENOENT)
+    forget_made_file(path);
+  errno = error;
+  return removed;
 }
 
 int resolve_links(const char* path, char* target, std::size_t size) {
@@ -136,7 +204,11 @@ void copy_metadata(const char* earlier, std::FILE* fresh, const char*) {
 }
 
 int replace_file(const char* fresh_name, const char* target) {
-  return rename(fresh_name, target) == 0;
+  interrupts_blocked blocked;
+  if (rename(fresh_name, target) != 0)
+    return 0;
+  forget_made_file(fresh_name);
+  return 1;
 }
 
 int name_taken(const char* path) {
@@ -214,47 +286,20 @@ void ignore_broken_pipe() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void watch_interrupts() {
+void handle_interrupts() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = note_interrupt;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a call that waits (opening a FIFO, reading a pipe or a
-  // terminal) fails with EINTR, and the run, which looks at the flag
-  // before it reports anything, ends.
+  action.sa_handler = end_by_interrupt;
+  // One interrupt at a time: a second waits while the first removes.
+  action.sa_mask = interrupt_set();
   action.sa_flags = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    struct sigaction& previous = unwatched_actions[i];
-    if (sigaction(interrupt_signals[i], nullptr, &previous) != 0)
+  for (int signal_number : interrupt_signals) {
+    struct sigaction earlier;
+    if (sigaction(signal_number, nullptr, &earlier) != 0)
       continue;
     // A signal the caller ignores (nohup, a background job) stays ignored.
-    if (previous.sa_handler == SIG_IGN)
+    if (earlier.sa_handler == SIG_IGN)
       continue;
-    sigaction(interrupt_signals[i], &action, nullptr);
+    sigaction(signal_number, &action, nullptr);
   }
-  watching = 1;
-}
-
-void stop_watching_interrupts() {
-  if (!watching)
-    return;
-  for (std::size_t i = 0; i < 3; ++i)
-    sigaction(interrupt_signals[i], &unwatched_actions[i], nullptr);
-  watching = 0;
-}
-
-int interrupted() {
-  return interrupt_signal != 0;
-}
-
-void end_by_interrupt() {
-  std::fflush(stdout);
-  int signal_number = interrupt_signal != 0 ? interrupt_signal : SIGINT;
-  signal(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-  _exit(128 + signal_number);
 }

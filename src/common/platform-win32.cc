@@ -116,48 +116,83 @@ int is_console_handle(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
-volatile LONG interrupt_seen = 0;
-volatile LONG watching = 0;  // 1: an interrupt raises the flag; 0: it ends the run
-bool handler_installed = false;
-
 // The status of a process ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
 constexpr UINT control_c_exit = 0xC000013Au;
 
-// Runs on a thread of its own.  While the run is watched, a first Ctrl-C
-// or Ctrl-Break only raises the flag that the run's loops watch; a second
-// one, or one while the run is not watched, ends the process at once
-// with the status of a Ctrl-C exit.  Closing the window ends the process
-// as soon as this returns, so while the run is watched it waits for the
-// main thread to clean up and exit (the system ends it after a few
-// seconds in any case); otherwise the default handler acts.
-BOOL WINAPI note_interrupt(DWORD event) {
+// The files the run has made and holds, for the interrupt handler to
+// remove.  The handler runs on a thread of its own: the list and the file
+// system change together under the lock, and the handler takes it too.
+struct made_file {
+  bool used;
+  char name[path_capacity];
+};
+made_file files_made[max_files_made];
+SRWLOCK files_made_lock = SRWLOCK_INIT;
+
+// Holds the lock on the list of files made for as long as it lives.
+class files_made_locked {
+ public:
+  files_made_locked() { AcquireSRWLockExclusive(&files_made_lock); }
+  ~files_made_locked() { ReleaseSRWLockExclusive(&files_made_lock); }
+  files_made_locked(const files_made_locked&) = delete;
+  files_made_locked& operator=(const files_made_locked&) = delete;
+};
+
+// Returns the entry of the made file `path`, or of a free slot when `path`
+// is nullptr; nullptr when there is none.
+made_file* made_file_entry(const char* path) {
+  for (made_file& file : files_made) {
+    if (path == nullptr ? !file.used : file.used && std::strcmp(file.name, path) == 0)
+      return &file;
+  }
+  return nullptr;
+}
+
+// Forgets the made file `path`, if it is one.
+void forget_made_file(const char* path) {
+  if (made_file* file = made_file_entry(path))
+    file->used = false;
+}
+
+// Deletes `path` by its name (defined below).
+int delete_by_name(const char* path);
+
+// Ctrl-C, Ctrl-Break or the console closing: removes what the run made and
+// ends the process with the status of a Ctrl-C exit.  Every file of ours
+// is opened with delete sharing, so it goes even while the main thread
+// still has it open.  The lock is never given back: the main thread
+// changes nothing more.  TerminateProcess, not ExitProcess: the main
+// thread, stopped anywhere, may hold a lock of the C runtime that
+// ExitProcess's clean-up would wait for.
+BOOL WINAPI end_by_interrupt(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      if (!watching || InterlockedExchange(&interrupt_seen, 1) != 0)
-        ExitProcess(control_c_exit);
-      return TRUE;
     case CTRL_CLOSE_EVENT:
-      if (!watching || InterlockedExchange(&interrupt_seen, 1) != 0)
-        return FALSE;
-      Sleep(INFINITE);
-      return TRUE;
+      AcquireSRWLockExclusive(&files_made_lock);
+      for (made_file& file : files_made) {
+        if (file.used)
+          delete_by_name(file.name);
+      }
+      TerminateProcess(GetCurrentProcess(), control_c_exit);
+      ExitProcess(control_c_exit);
     default:
       return FALSE;
   }
 }
 
-// Installs note_interrupt once.
-void install_interrupt_handler() {
-  if (!handler_installed)
-    handler_installed = SetConsoleCtrlHandler(note_interrupt, TRUE) != 0;
-}
-
 // Opens `path` for reading, shared as the C runtime's fopen shares:
 // another program may have the file open, even for writing.
+// With delete sharing too, so that an interrupt can remove a file of the
+// run's that is open for reading.
 HANDLE reading_handle(const char* path) {
-  return create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL);
+  return create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+int delete_by_name(const char* path) {
+  wide_name wide;
+  return wide_path(path, wide) && DeleteFileW(wide.text) != 0;
 }
 
 }  // namespace
@@ -197,22 +232,44 @@ int temp_directory(char* dir, std::size_t size) {
 }
 
 // The temporary folder is the user's own: every new file is private to its
-// owner there already, so `access` changes nothing.
+// owner there already, so `access` changes nothing.  Delete sharing lets
+// an interrupt remove the file while it is open.
 std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
   *name_taken = 0;
-  HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL);
+  files_made_locked locked;
+  made_file* entry = made_file_entry(nullptr);
+  std::size_t length = std::strlen(path);
+  if (entry == nullptr || length >= sizeof entry->name) {
+    SetLastError(entry == nullptr ? ERROR_TOO_MANY_OPEN_FILES : ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     *name_taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
     return nullptr;
   }
-  return stream_of(handle, "wb");
+  std::FILE* file = stream_of(handle, "wb");
+  if (file == nullptr) {
+    DWORD error = GetLastError();
+    delete_by_name(path);
+    SetLastError(error);
+    return nullptr;
+  }
+  std::memcpy(entry->name, path, length + 1);
+  entry->used = true;
+  return file;
 }
 
 int remove_file(const char* path) {
-  wide_name wide;
-  return wide_path(path, wide) && DeleteFileW(wide.text) != 0;
+  files_made_locked locked;
+  int removed = delete_by_name(path);
+  DWORD error = GetLastError();
+  if (removed || error == ERROR_FILE_NOT_FOUND)
+    forget_made_file(path);
+  SetLastError(error);
+  return removed;
 }
 
 std::FILE* open_for_writing_in_place(const char* path) {
@@ -278,8 +335,15 @@ void copy_metadata(const char* earlier, std::FILE*, const char* fresh_name) {
 
 int replace_file(const char* fresh_name, const char* target) {
   wide_name from, to;
-  return wide_path(fresh_name, from) && wide_path(target, to) &&
-         MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!wide_path(fresh_name, from) || !wide_path(target, to)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  files_made_locked locked;
+  if (!MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  forget_made_file(fresh_name);
+  return 1;
 }
 
 int name_taken(const char* path) {
@@ -367,25 +431,11 @@ void ignore_broken_pipe() {
   // Windows has no SIGPIPE: a write to a closed pipe simply fails.
 }
 
-void watch_interrupts() {
-  install_interrupt_handler();
-  InterlockedExchange(&watching, 1);
-}
-
-void stop_watching_interrupts() {
-  install_interrupt_handler();
-  InterlockedExchange(&watching, 0);
-}
-
-int interrupted() {
-  // Asked once a record: a plain read of the volatile flag, no locked
-  // instruction.
-  return interrupt_seen != 0;
-}
-
-void end_by_interrupt() {
-  std::fflush(stdout);
-  ExitProcess(control_c_exit);
+void handle_interrupts() {
+  // A caller that started the program with Ctrl-C ignored (as a console
+  // program with CREATE_NEW_PROCESS_GROUP) keeps it ignored: the system
+  // then gives Ctrl-C to no handler.
+  SetConsoleCtrlHandler(end_by_interrupt, TRUE);
 }
 
 void print_name(std::FILE* stream, const char* name) {

@@ -32,15 +32,18 @@ enum class file_access {
 };
 
 // Creates `path` for binary writing only if no file of that name exists,
-// so an existing file is never truncated.  Returns nullptr on failure and
-// sets *name_taken to 1 when the failure was an existing file, else 0.
+// so an existing file is never truncated, and counts it among the files
+// the run has made.  Returns nullptr on failure (also when the run holds
+// max_files_made already) and sets *name_taken to 1 when the failure was
+// an existing file, else 0.
 std::FILE* create_new_file(const char* path, file_access access, int* name_taken);
 
 // Opens the existing `path` for binary writing in place, truncating it.
 // Returns nullptr on failure.
 std::FILE* open_for_writing_in_place(const char* path);
 
-// Removes the file `path`.  Returns 1 on success, 0 on failure.
+// Removes the file `path`, no longer one the run has made.  Returns 1 on
+// success, 0 on failure.
 int remove_file(const char* path);
 
 // Stores in `target` the file that `path` leads to: on POSIX through its
@@ -71,7 +74,8 @@ replace_check check_replaceable(const char* target);
 void copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name);
 
 // Puts the complete, closed file `fresh_name` in place of `target` in one
-// step.  Returns 1, or 0 on failure, leaving both files as they were.
+// step; from then on it is the user's, no longer one the run has made.
+// Returns 1, or 0 on failure, leaving both files as they were.
 int replace_file(const char* fresh_name, const char* target);
 
 // Returns 1 when something (a file, a folder, a link, even a dangling one)
@@ -155,32 +159,26 @@ void describe_system_error(int code, char* out, std::size_t size);
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 #endif
 
-// --- Signals ---
+// --- Signals, and the files the run has made ---
 
 // Keeps the run alive when standard output is a pipe whose reader has
 // gone: writes to it then fail quietly instead of ending the process.
 void ignore_broken_pipe();
 
 // From now on an interrupt (Ctrl-C, and on POSIX SIGTERM and SIGHUP; on
-// Windows Ctrl-Break and closing the console) only raises a flag, so the
-// run can remove what it began before it ends; a call that waits for it
-// (a FIFO, a pipe, a terminal) fails at once.  A second interrupt ends the
-// process at once by its default action.
-void watch_interrupts();
+// Windows Ctrl-Break and closing the console) removes every file the run
+// has made and still holds (see below), and ends the process as the
+// interrupt would have: on POSIX by the same signal, on Windows with the
+// status of a Ctrl-C exit.  It acts where it lands, whatever the run is
+// doing or waiting for, and prints nothing.  A signal the caller ignores
+// (nohup, a background job) stays ignored.
+void handle_interrupts();
 
-// From now on an interrupt ends the process at once, as by the signal:
-// on POSIX the interrupts get back their earlier actions (the default, or
-// ignored when the caller ignored them); on Windows Ctrl-C ends the
-// process with the status of a Ctrl-C exit and closing the window is left
-// to the default.  For the waits where the run has nothing to remove.
-void stop_watching_interrupts();
-
-// Returns 1 once an interrupt has arrived after watch_interrupts.
-int interrupted();
-
-// Ends the process as the interrupt would have ended it: on POSIX by the
-// same signal, on Windows with the status of a Ctrl-C exit.  Standard
-// output is flushed first.
-[[noreturn]] void end_by_interrupt();
+// The files the run has made are those create_new_file created; each
+// stays the run's until remove_file removes it or replace_file puts it in
+// place of another.  The three calls change the list only while an
+// interrupt cannot act, so an interrupt never misses a file of the run's
+// nor removes one that is the user's.  At most max_files_made at once.
+constexpr std::size_t max_files_made = 8;
 
 #endif  // DAREVE_COMMON_PLATFORM_H_

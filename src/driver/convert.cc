@@ -18,19 +18,9 @@ void remove_what_was_made(conversion& c) {
   c.work_file[0] = '\0';
 }
 
-// After an interrupt: removes what `c` made and ends the process as the
-// interrupt would have.  Does nothing otherwise.
-void stop_if_interrupted(conversion& c) {
-  if (!interrupted())
-    return;
-  remove_what_was_made(c);
-  end_by_interrupt();
-}
-
 // Reports the failure of `c` with its fixed `message` and its cause
 // line, removes what it made, and returns the failure status.
 int fail(conversion& c, const char* message) {
-  stop_if_interrupted(c);
   std::fputs(message, stdout);
   report_failure(c.failure);
   remove_what_was_made(c);
@@ -131,11 +121,9 @@ int convert_glossary(conversion& c, written_sources& written) {
   }
   if (!unpack_container(c))
     return fail(c, "error uncompressing QDX.\n");
-  stop_if_interrupted(c);
   if (!write_glossary_source(c))
     return fail(c, "error writing GLS.\n");
   remember_written(c, written);
-  stop_if_interrupted(c);
   if (c.cut_short)
     report_warning(c.input, "payload cut short, terms may be missing");
   if (c.terms_written == 0)

@@ -30,9 +30,8 @@ struct written_sources {
 // the conversion made is then removed, so only the input and an earlier
 // glossary source remain, as they were.  A payload cut short, or a
 // glossary source without a term, is written and warned of on standard
-// error.  Returns exit_success, exit_failure or exit_warning.  After an
-// interrupt it removes what it made and ends the process as the
-// interrupt would have, printing nothing.
+// error.  Returns exit_success, exit_failure or exit_warning.  An
+// interrupt meanwhile removes what it made (see handle_interrupts).
 int convert_glossary(conversion& c, written_sources& written);
 
 #endif  // DAREVE_DRIVER_CONVERT_H_

@@ -70,14 +70,7 @@ int run(int argc, char** argv) {
     conversion c;
     start_conversion(c, argv[i], settings.output,
                      settings.full_text ? text_rules::full : text_rules::plain, !settings.quiet);
-    // While the questions are asked an interrupt simply ends the run:
-    // nothing of this glossary exists yet, and the glossary sources
-    // written before stay.
-    stop_watching_interrupts();
-    if (interrupted())
-      end_by_interrupt();
     compose_header_for(settings, c.header);
-    watch_interrupts();
     status = worst_status(status, convert_glossary(c, written));
   }
   return status;
@@ -88,9 +81,6 @@ int run(int argc, char** argv) {
 // could be read.
 int end_run(int status) {
   std::fflush(stdout);
-  // The run is over: an interrupt now simply ends the process, and
-  // closing the window never waits for a run that is not there.
-  stop_watching_interrupts();
   if (console_window_is_ours()) {
     std::fputs("Press Enter to close this window.\n", stdout);
     std::fflush(stdout);
@@ -125,11 +115,13 @@ extern "C" int wmain(int argc, wchar_t** wide_argv) {
     used += std::strlen(argv[i]) + 1;
   }
   argv[argc] = nullptr;
+  handle_interrupts();
   return end_run(run(argc, argv));
 }
 #else
 int main(int argc, char** argv) {
   ignore_broken_pipe();
+  handle_interrupts();
   return end_run(run(argc, argv));
 }
 #endif

@@ -70,11 +70,9 @@ int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
 
 // Copies everything from `input`'s current position to its end into the
 // temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
-// a read or write error or an interrupt.
+// a read or write error.
 int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& chunk) {
   for (;;) {
-    if (interrupted())
-      return 0;
     std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
     if (count < chunk.size() && std::ferror(input)) {
       note_io_failure(c.failure, c.input);
@@ -132,8 +130,6 @@ int note_decoding_failure(conversion& c, gzip_outcome outcome) {
     case gzip_outcome::write_error:
       note_io_failure(c.failure, c.work_file);
       break;
-    case gzip_outcome::interrupted:
-      break;
   }
   return 0;
 }
@@ -156,7 +152,7 @@ std::FILE* create_work_file(conversion& c) {
 }
 
 // Decompresses the payload file of `c` into a new work file.  Returns 1
-// at the end of the payload, 0 on failure or an interrupt; c.cut_short is
+// at the end of the payload, 0 on failure; c.cut_short is
 // 1 when the payload ended inside a gzip member.
 int decompress_payload(conversion& c, copy_chunk& chunk) {
   file_handle work(create_work_file(c));

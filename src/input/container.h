@@ -20,7 +20,7 @@ int first_free_work_name(const conversion& c, char* work_name, std::size_t size)
 // offset when c.show_progress.  Returns 1 once the whole payload is
 // decompressed, with c.cut_short 1 when the payload ended inside its gzip
 // stream (what was decoded is kept); 0 on any failure, noted in
-// c.failure, or an interrupt.  The temporary payload file is removed on
+// c.failure.  The temporary payload file is removed on
 // every path; a work file it made stays on disk for the caller.  The
 // input is only read.
 int unpack_container(conversion& c);

@@ -61,8 +61,6 @@ int write_bytes(std::FILE* sink, const unsigned char* data, std::size_t count) {
 gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
   z_stream& stream = *reader.stream;
   for (;;) {
-    if (interrupted())
-      return gzip_outcome::interrupted;
     if (!write_bytes(sink, stream.next_in, stream.avail_in))
       return gzip_outcome::write_error;
     stream.avail_in = 0;
@@ -83,8 +81,6 @@ gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned cha
   stream.next_out = output;
   stream.avail_out = static_cast<uInt>(output_size);
   for (;;) {
-    if (interrupted())
-      return gzip_outcome::interrupted;
     if (stream.avail_in == 0 && !refill(reader))
       return gzip_outcome::read_error;
     int status = inflate(&stream, Z_NO_FLUSH);

@@ -19,7 +19,6 @@ enum class gzip_outcome {
   no_memory,    // zlib could not allocate its state
   read_error,   // reading the payload failed
   write_error,  // writing the decoded bytes failed
-  interrupted,  // an interrupt was seen
 };
 
 // Buffers for decode_gzip: `input` holds compressed bytes read from the

@@ -94,8 +94,8 @@ int write_term(record_stream& stream, output_sink& sink, text_buffer& text, text
 
 // Walks the records of `stream`, the work file of `c`, and writes every
 // term its rules want, counting them in c.terms_written.  Returns 1 at the
-// end of the stream, 0 on a write error, a read error on the work file
-// (noted) or an interrupt.
+// end of the stream, 0 on a write error or a read error on the work file
+// (noted).
 int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
@@ -110,8 +110,6 @@ int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   record_head head;
   long long last_dot = 0;
   while (next_record(stream, head)) {
-    if (interrupted())
-      return 0;
     if (head.type == term_record_type) {
       int written;
       if (!write_term(stream, sink, text, rules, &written))

@@ -23,9 +23,9 @@ constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
 // complete (see replacement.h).  Returns 1 once the whole stream is
 // written and the work file removed, with c.terms_written the terms
 // written; 0 when the output cannot be replaced, created or written, the
-// work file cannot be read (each noted in c.failure), or an interrupt
-// arrived: the new file is then removed, an earlier glossary source is
-// untouched and the work file is kept.
+// work file cannot be read (each noted in c.failure): the new file is
+// then removed, an earlier glossary source is untouched and the work file
+// is kept.
 int write_glossary_source(conversion& c);
 
 #endif  // DAREVE_OUTPUT_GLOSSARY_WRITER_H_
