@@ -1,9 +1,6 @@
 // Several glossaries in one run: each converted in turn as a run of its
 // own would convert it, the worst status for the run, no glossary source
-// written twice, and interrupts that keep what was finished.
-#include <signal.h>
-#include <unistd.h>
-
+// written twice (interrupts: interrupt_e2e_test.cc).
 #include <filesystem>
 
 #include "e2e_support.h"
@@ -31,27 +28,7 @@ std::string progress(const std::string& output, long count = 1) {
   return success_console(0x40, output, 0, count).substr(std::string(prompts).size());
 }
 
-class BatchTest : public ConversionTest {
- protected:
-  // Counts the times `text` occurs in the program's standard output.
-  static int occurrences(const running_program& program, const std::string& text) {
-    std::string out = read_file(program.out_path);
-    int count = 0;
-    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
-      ++count;
-    return count;
-  }
-  // Waits until `text` shows `times` times on the program's output.
-  static bool wait_for_occurrences(const running_program& program, const std::string& text,
-                                   int times) {
-    for (int waited = 0; waited < 30000; waited += 2) {
-      if (occurrences(program, text) >= times)
-        return true;
-      usleep(2000);
-    }
-    return false;
-  }
-};
+using BatchTest = ConversionTest;
 
 TEST_F(BatchTest, EachGlossaryAsARunOfItsOwn) {
   for (const char* word : {"ant", "bee", "cat"})
@@ -146,46 +123,6 @@ TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
   EXPECT_EQ(1, result.exit_status);
   expect_cause_line(result.err, "d.bad.qdx", "too short to be a compiled glossary", true);
   EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("d.gls")));
-}
-
-TEST_F(BatchTest, InterruptEndsTheRunAndKeepsWhatWasFinished) {
-  // A large second glossary keeps the run busy while it is written.
-  std::string records;
-  for (int i = 0; i < 300000; ++i)
-    records += term("word" + std::to_string(i), std::string(180, 'd'));
-  gzip_options fast;
-  fast.level = 1;
-  write_file(path("ant.qdx"), glossary("ant"));
-  write_file(path("big.qdx"), container(gzip(records, fast)));
-  struct {
-    const char* when;
-    std::string wait_for;  // shown twice once the second glossary is there
-    bool hold_input;       // the second glossary's answers never come
-  } cases[] = {
-      {"during the second glossary's questions", "gls Author:", true},
-      {"while the second glossary is written", "writing GLS", false},
-  };
-  for (const auto& c : cases) {
-    std::filesystem::remove(path("ant.gls"));
-    run_options options;
-    options.hold_stdin_open = c.hold_input;
-    std::string input = c.hold_input ? default_answers
-                                     : std::string(default_answers) + default_answers;
-    running_program program = start_dareve(dir(), {"ant.qdx", "big.qdx"}, input, options);
-    bool seen = wait_for_occurrences(program, c.wait_for, 2);
-    send_signal(program, SIGINT);
-    run_result result = finish(program);
-    ASSERT_TRUE(seen) << c.when << ": " << result.out;
-    if (testing_windows_program()) {
-      EXPECT_EQ(0x3A, result.exit_status) << c.when << ", signal " << result.signal;
-    } else {
-      EXPECT_EQ(SIGINT, result.signal) << c.when;
-    }
-    EXPECT_EQ("", result.err) << c.when;
-    EXPECT_EQ(source("ant"), read_file(path("ant.gls"))) << c.when;
-    EXPECT_EQ(strings({"ant.gls", "ant.qdx", "big.qdx"}), list_dir(dir())) << c.when;
-    EXPECT_EQ(strings{}, temporary_payload_files()) << c.when;
-  }
 }
 
 TEST_F(BatchTest, NamesInEveryScript) {

@@ -1,5 +1,5 @@
-// Nothing lost, nothing left behind: failures and interrupts keep the
-// user's files and remove every file the run began.
+// Nothing lost, nothing left behind: failures keep the user's files and
+// remove every file the run began (interrupts: interrupt_e2e_test.cc).
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,25 +13,9 @@ namespace {
 
 using fixture::container;
 using fixture::gzip;
-using fixture::gzip_options;
 using fixture::term;
 
 const std::string earlier_source = "### an earlier glossary source, kept byte for byte\r\n";
-
-// A glossary that keeps the converter busy for a while in each stage:
-// about 60 MB of records.
-const std::string& busy_glossary() {
-  static const std::string glossary = [] {
-    std::string records;
-    std::string definition(180, 'd');
-    for (int i = 0; i < 300000; ++i)
-      records += term("word" + std::to_string(i), definition);
-    gzip_options fast;
-    fast.level = 1;
-    return container(gzip(records, fast));
-  }();
-  return glossary;
-}
 
 class SafetyTest : public ConversionTest {
  protected:
@@ -175,116 +159,6 @@ TEST_F(SafetyTest, WorkFileThatCannotBeCreatedLeavesNoTemporaryFile) {
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(strings({"dict.qdx"}), left);
   EXPECT_EQ(strings{}, temporary_payload_files());
-}
-
-TEST_F(SafetyTest, InterruptRemovesEverythingTheRunBegan) {
-  struct {
-    const char* stage_line;  // printed when the stage begins
-    int signal_number;
-  } cases[] = {
-      {"zlib header@", SIGINT},
-      {"writing GLS", SIGINT},
-      {"writing GLS", SIGTERM},
-      {"writing GLS", SIGHUP},
-  };
-  write_file(path("dict.qdx"), busy_glossary());
-  write_file(path("dict.gls"), earlier_source);
-  write_file(path("dict.dat"), "the user's own file");
-  for (const auto& c : cases) {
-    if (testing_windows_program() && c.signal_number != SIGINT)
-      continue;  // wine turns only SIGINT into a console event
-    running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers);
-    bool seen = wait_for_output(program, c.stage_line);
-    send_signal(program, c.signal_number);
-    run_result result = finish(program);
-    ASSERT_TRUE(seen) << c.stage_line << ": " << result.out;
-    if (testing_windows_program()) {
-      // 0xC000013A, the status of a Ctrl-C exit, as wine reports it.
-      EXPECT_EQ(0x3A, result.exit_status) << result.out;
-    } else {
-      EXPECT_EQ(c.signal_number, result.signal) << c.stage_line << ": " << result.out;
-    }
-    EXPECT_EQ(std::string::npos, result.out.find("error")) << result.out;
-    EXPECT_EQ(earlier_source, read_file(path("dict.gls"))) << c.stage_line;
-    EXPECT_EQ("the user's own file", read_file(path("dict.dat")));
-    EXPECT_EQ(busy_glossary(), read_file(path("dict.qdx")));
-    expect_only({"dict.dat", "dict.gls", "dict.qdx"});
-  }
-}
-
-TEST_F(SafetyTest, InterruptDuringTheQuestionsCreatesNothing) {
-  write_file(path("dict.qdx"), busy_glossary());
-  run_options options;
-  options.hold_stdin_open = true;  // the program waits for its first answer
-  running_program program = start_dareve(dir(), {"dict.qdx"}, "", options);
-  bool seen = wait_for_output(program, "gls Author:");
-  send_signal(program, SIGINT);
-  run_result result = finish(program);
-  ASSERT_TRUE(seen) << result.out;
-  if (testing_windows_program()) {
-    EXPECT_EQ(0x3A, result.exit_status);  // 0xC000013A, as wine reports it
-  } else {
-    EXPECT_EQ(SIGINT, result.signal);
-  }
-  EXPECT_EQ("gls Author:", result.out);
-  expect_only({"dict.qdx"});
-}
-
-TEST_F(SafetyTest, InterruptEndsAWaitOnAFifo) {
-  if (testing_windows_program())
-    GTEST_SKIP() << "FIFOs and these signals are POSIX matters";
-  struct {
-    const char* fifo;         // where the FIFO stands
-    const char* last_line;    // the console's last line before the wait
-    strings left;             // what the folder holds afterwards
-  } places[] = {
-      {"dict.gls", "gls filename:dict.gls\n", {"dict.gls", "dict.qdx"}},
-      {"dict.qdx", "gls Description:", {"dict.qdx"}},
-  };
-  for (const auto& place : places) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      std::filesystem::remove_all(dir());
-      std::filesystem::create_directory(dir());
-      ASSERT_EQ(0, mkfifo(path(place.fifo).c_str(), 0644));
-      if (!file_exists(path("dict.qdx")))
-        write_file(path("dict.qdx"), one_term_glossary());
-      running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers);
-      // The run now waits to open the FIFO, which nobody else opens.
-      bool waiting = wait_for_output(program, place.last_line) && wait_until_asleep(program);
-      send_signal(program, signal_number);
-      bool ended = wait_for_end(program, 1.0);
-      if (!ended)
-        kill(program.pid, SIGKILL);
-      run_result result = finish(program);
-      std::string what = std::string(place.fifo) + " signal " + std::to_string(signal_number);
-      ASSERT_TRUE(waiting) << what << ": " << result.out;
-      EXPECT_TRUE(ended) << what << ": the run still waited a second after the signal";
-      EXPECT_EQ(signal_number, result.signal) << what;
-      EXPECT_EQ("", result.err) << what;
-      EXPECT_TRUE(ends_with(result.out, place.last_line)) << what << ": " << result.out;
-      struct stat info;
-      ASSERT_EQ(0, lstat(path(place.fifo).c_str(), &info)) << what;
-      EXPECT_TRUE(S_ISFIFO(info.st_mode)) << what;
-      expect_only(place.left);
-    }
-  }
-}
-
-TEST_F(SafetyTest, SignalTheCallerIgnoresStaysIgnored) {
-  if (testing_windows_program())
-    GTEST_SKIP() << "inherited signal dispositions are a POSIX matter";
-  write_file(path("dict.qdx"), busy_glossary());
-  run_options options;
-  options.ignored_signal = SIGHUP;  // as nohup starts a program
-  running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers, options);
-  bool seen = wait_for_output(program, "writing GLS");
-  send_signal(program, SIGHUP);
-  run_result result = finish(program);
-  ASSERT_TRUE(seen) << result.out;
-  EXPECT_EQ(0, result.signal);
-  EXPECT_EQ(0, result.exit_status) << result.out;
-  EXPECT_TRUE(ends_with(result.out, "300000 terms written to file!\n")) << result.out;
-  expect_only({"dict.gls", "dict.qdx"});
 }
 
 // A group the tests' user may give a file, other than its own; 0 when
