@@ -180,16 +180,14 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
   EXPECT_EQ(0u, help.out.rfind("usage: dareve", 0)) << help.out;
 }
 
-TEST_F(OptionsTest, OutputThatIsTheInputOrTheWorkFileIsRefused) {
+TEST_F(OptionsTest, OutputThatIsTheInputIsRefused) {
   struct {
     strings args;
-    std::string name, cause;
+    std::string name;
   } cases[] = {
-      {{"-o", "dict.qdx", "dict.qdx"}, "dict.qdx", "is the input"},
-      {{"-o", "./dict.qdx", "dict.qdx"}, "./dict.qdx", "is the input"},
-      {{"-o", "dict.dat", "dict.qdx"}, "dict.dat", "is the work file of this run"},
-      {{"-o", "./dict.dat", "dict.qdx"}, "./dict.dat", "is the work file of this run"},
-      {{"-o", "sub/../dict.dat", "dict.qdx"}, "sub/../dict.dat", "is the work file of this run"},
+      {{"-o", "dict.qdx", "dict.qdx"}, "dict.qdx"},
+      {{"-o", "./dict.qdx", "dict.qdx"}, "./dict.qdx"},
+      {{"-o", "sub/../dict.qdx", "dict.qdx"}, "sub/../dict.qdx"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir());
@@ -197,18 +195,48 @@ TEST_F(OptionsTest, OutputThatIsTheInputOrTheWorkFileIsRefused) {
     write_file(path("dict.qdx"), one_term_glossary());
     run_result result = run(c.args);
     EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << c.args[1];
-    expect_cause_line(result.err, c.name, c.cause, true);
+    expect_cause_line(result.err, c.name, "is the input", true);
     EXPECT_EQ(1, result.exit_status) << c.args[1];
     EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx"))) << c.args[1];
     EXPECT_EQ(strings({"dict.qdx", "sub"}), list_dir(dir())) << c.args[1];
   }
-  // A file of the user's own that bears the work name is no work file:
-  // the run takes dict.1.dat, and -o may replace that file.
-  write_file(path("dict.dat"), "mine");
-  run_result result = run({"-o", "dict.dat", "dict.qdx"});
-  EXPECT_EQ(0, result.exit_status) << result.out << result.err;
-  EXPECT_EQ(default_header() + block, read_file(path("dict.dat")));
-  EXPECT_EQ(strings({"dict.dat", "dict.qdx", "sub"}), list_dir(dir()));
+}
+
+TEST_F(OptionsTest, OutputThatBearsAWorkNameIsWrittenThere) {
+  // The work file never takes the name where the source goes: it moves
+  // on to the next free one, and a file of the user's own that bears a
+  // work name is no work file.
+  struct {
+    strings args;
+    strings before;  // the user's own files
+    std::string written;
+  } cases[] = {
+      {{"-o", "dict.dat", "dict.qdx"}, {}, "dict.dat"},
+      {{"-o", "sub/../dict.dat", "dict.qdx"}, {}, "dict.dat"},
+      {{"-o", "dict.1.dat", "dict.qdx"}, {"dict.dat"}, "dict.1.dat"},
+      {{"-o", "dict.dat", "dict.qdx"}, {"dict.dat"}, "dict.dat"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directories(path("sub"));
+    write_file(path("dict.qdx"), one_term_glossary());
+    for (const std::string& name : c.before)
+      write_file(path(name), "mine");
+    run_result result = run(c.args);
+    EXPECT_EQ(0, result.exit_status) << c.args[1] << result.out << result.err;
+    EXPECT_EQ(default_header() + block, read_file(path(c.written))) << c.args[1];
+    strings left = {"dict.qdx", "sub"};
+    left.insert(left.end(), c.before.begin(), c.before.end());
+    if (std::find(left.begin(), left.end(), c.written) == left.end())
+      left.push_back(c.written);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, list_dir(dir())) << c.args[1];
+    for (const std::string& name : c.before) {
+      if (name != c.written) {
+        EXPECT_EQ("mine", read_file(path(name))) << c.args[1];
+      }
+    }
+  }
 }
 
 TEST_F(OptionsTest, OutputKeepsTheEarlierFileOnFailure) {

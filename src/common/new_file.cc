@@ -5,11 +5,35 @@
 #include "common/file_names.h"
 #include "common/text_buffer.h"
 
+int same_entry(const char* a, const char* b) {
+  std::size_t a_start = last_component_start(a, path_separators);
+  std::size_t b_start = last_component_start(b, path_separators);
+  const char* a_leaf = a + a_start;
+  const char* b_leaf = b + b_start;
+#ifdef _WIN32
+  for (; *a_leaf != '\0' && lower_ascii(*a_leaf) == lower_ascii(*b_leaf); ++a_leaf, ++b_leaf) {
+  }
+#else
+  for (; *a_leaf != '\0' && *a_leaf == *b_leaf; ++a_leaf, ++b_leaf) {
+  }
+#endif
+  if (*a_leaf != *b_leaf)
+    return 0;
+  char a_folder[path_capacity], b_folder[path_capacity];
+  if (!join_text(a_folder, sizeof a_folder, a, a_start, a_start == 0 ? "." : "") ||
+      !join_text(b_folder, sizeof b_folder, b, b_start, b_start == 0 ? "." : ""))
+    return 0;
+  return same_file(a_folder, b_folder);
+}
+
 std::FILE* create_first_free(char* name, std::size_t size, const char* head,
-                             std::size_t head_length, const char* ending, file_access access) {
+                             std::size_t head_length, const char* ending, file_access access,
+                             const char* avoid) {
   for (unsigned number = 0; number <= max_name_number; ++number) {
     if (!make_numbered_name(name, size, head, head_length, number, ending))
       break;
+    if (avoid != nullptr && same_entry(name, avoid))
+      continue;
     int name_taken = 0;
     std::FILE* file = create_new_file(name, access, &name_taken);
     if (file != nullptr || !name_taken)

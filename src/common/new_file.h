@@ -8,16 +8,22 @@
 
 #include "common/platform.h"
 
+// Returns 1 when `a` and `b` name one directory entry, whether it exists
+// or not: the same last component (in ASCII letters of any case where the
+// system ignores it) in the same folder.
+int same_entry(const char* a, const char* b);
+
 // Creates the first of head + `ending`, head + ".1" + `ending`, ...,
-// head + ".9999" + `ending` that no file bears, where head is the first
-// `head_length` bytes of `head` (which must not lie in `name`), with the
-// given `access`.  Stores the name in `name` (`size` bytes) and returns
+// head + ".9999" + `ending` that no file bears and that is not the entry
+// `avoid` (when not nullptr), where head is the first `head_length` bytes
+// of `head` (which must not lie in `name`), with the given `access`.  Stores the name in `name` (`size` bytes) and returns
 // the file open for binary writing.  Returns nullptr when every name is
 // taken or a name does not fit, with `name` empty, or when the creation
 // fails for another reason, with `name` holding the name tried and the
 // system's error set.
 std::FILE* create_first_free(char* name, std::size_t size, const char* head,
-                             std::size_t head_length, const char* ending, file_access access);
+                             std::size_t head_length, const char* ending, file_access access,
+                             const char* avoid = nullptr);
 
 // Creates a new, empty file readable by its owner only in the temporary
 // directory, named `prefix`, four hexadecimal digits that differ between

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/file_names.h"
+#include "common/new_file.h"
 #include "common/text_buffer.h"
 #include "input/container.h"
 #include "output/glossary_writer.h"
@@ -28,36 +29,11 @@ int fail(conversion& c, const char* message) {
   return exit_failure;
 }
 
-// Returns 1 when `a` and `b` name one directory entry, whether it exists
-// or not: the same last component (in ASCII letters of any case where the
-// system ignores it) in the same folder.
-int same_entry(const char* a, const char* b) {
-  std::size_t a_start = last_component_start(a, path_separators);
-  std::size_t b_start = last_component_start(b, path_separators);
-  const char* a_leaf = a + a_start;
-  const char* b_leaf = b + b_start;
-#ifdef _WIN32
-  for (; *a_leaf != '\0' && lower_ascii(*a_leaf) == lower_ascii(*b_leaf); ++a_leaf, ++b_leaf) {
-  }
-#else
-  for (; *a_leaf != '\0' && *a_leaf == *b_leaf; ++a_leaf, ++b_leaf) {
-  }
-#endif
-  if (*a_leaf != *b_leaf)
-    return 0;
-  char a_folder[path_capacity], b_folder[path_capacity];
-  if (!join_text(a_folder, sizeof a_folder, a, a_start, a_start == 0 ? "." : "") ||
-      !join_text(b_folder, sizeof b_folder, b, b_start, b_start == 0 ? "." : ""))
-    return 0;
-  return same_file(a_folder, b_folder);
-}
-
 // Works out the names of `c` that exist before the run: the input's
 // stem, the glossary source (-o, else stem + ".gls") and the file it
 // leads to.  Returns 1 when the input may be converted into it: a valid
-// input name, and a glossary source that is neither the input itself
-// (under any name) nor the work file the run would make.  Notes why not
-// otherwise.
+// input name, and a glossary source that is not the input itself (under
+// any name).  Notes why not otherwise.
 int name_files(conversion& c) {
   const char* problem = input_name_problem(c.input, path_separators, path_capacity, &c.stem);
   if (problem != nullptr) {
@@ -73,12 +49,6 @@ int name_files(conversion& c) {
   if (same_file(c.input, c.output) || (given != nullptr && same_entry(c.input, c.output))) {
     note_failure(c.failure, c.output,
                  given != nullptr ? "is the input" : "is the input under another name");
-    return 0;
-  }
-  char work_name[path_capacity];
-  if (given != nullptr && first_free_work_name(c, work_name, sizeof work_name) &&
-      same_entry(work_name, c.output)) {
-    note_failure(c.failure, c.output, "is the work file of this run");
     return 0;
   }
   if (!resolve_links(c.output, c.output_target, sizeof c.output_target)) {

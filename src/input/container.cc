@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/file_handle.h"
-#include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 #include "input/gzip_decoder.h"
@@ -135,13 +134,14 @@ int note_decoding_failure(conversion& c, gzip_outcome outcome) {
 }
 
 // Creates the work file of `c` beside its input, never replacing an
-// existing file: stem + ".dat", or while that name is taken the next of
-// stem + ".1.dat", stem + ".2.dat", ...; names it in c.work_file.
+// existing file: stem + ".dat", or while that name is taken (or is where
+// the glossary source goes) the next of stem + ".1.dat", stem + ".2.dat",
+// ...; names it in c.work_file.
 // Returns it open for binary writing, or nullptr on failure (noted).
 std::FILE* create_work_file(conversion& c) {
   char tried[path_capacity] = "";
   std::FILE* file =
-      create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual);
+      create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual, c.output);
   if (file != nullptr)
     std::memcpy(c.work_file, tried, std::strlen(tried) + 1);
   else if (tried[0] == '\0')
@@ -190,16 +190,6 @@ std::FILE* create_payload_file(conversion& c) {
 }
 
 }  // namespace
-
-int first_free_work_name(const conversion& c, char* work_name, std::size_t size) {
-  for (unsigned number = 0; number <= max_name_number; ++number) {
-    if (!make_numbered_name(work_name, size, c.input, c.stem, number, ".dat"))
-      return 0;
-    if (!name_taken(work_name))
-      return 1;
-  }
-  return 0;
-}
 
 int unpack_container(conversion& c) {
   // Static: large, and one conversion runs at a time.

@@ -8,14 +8,10 @@
 
 #include "common/conversion.h"
 
-// Stores in `work_name` the name unpack_container would now give the work
-// file of `c`: the first of its numbered work names that nothing bears.
-// Returns 1, or 0 when there is none.
-int first_free_work_name(const conversion& c, char* work_name, std::size_t size);
-
 // Unpacks the input of `c` (its stem known) into a new work file beside
 // it, never replacing an existing file: stem + ".dat", or while that name
-// is taken the next of stem + ".1.dat", stem + ".2.dat", ...  Names it in
+// is taken (or is where the glossary source goes) the next of
+// stem + ".1.dat", stem + ".2.dat", ...  Names it in
 // c.work_file once created.  Prints "zlib header@0x%X\n" with the payload
 // offset when c.show_progress.  Returns 1 once the whole payload is
 // decompressed, with c.cut_short 1 when the payload ended inside its gzip
