@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/platform.h"
+
 struct file_closer {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -17,6 +19,7 @@ inline int close_file(file_handle& file) {
   std::FILE* raw = file.release();
   if (raw == nullptr)
     return 0;
+  clear_io_error();
   int error = std::ferror(raw);
   int flush_failed = std::fflush(raw) != 0;
   int close_failed = std::fclose(raw) != 0;

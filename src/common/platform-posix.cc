@@ -245,8 +245,11 @@ unsigned process_number() {
 
 int seek_file(std::FILE* file, std::uint64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
-  if (offset > static_cast<std::uint64_t>(INT64_MAX))
+  clear_io_error();
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+    errno = EINVAL;
     return 0;
+  }
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
@@ -274,8 +277,14 @@ int last_system_error() {
   return errno;
 }
 
+void clear_io_error() {
+  errno = 0;
+}
+
+// A stream call that failed without a system call saying why is an
+// input/output error all the same.
 int last_io_error() {
-  return errno;
+  return errno != 0 ? errno : EIO;
 }
 
 void describe_system_error(int code, char* out, std::size_t size) {

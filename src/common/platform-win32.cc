@@ -457,12 +457,19 @@ int last_system_error() {
 }
 
 // The C runtime keeps the system's error of its last failed call in
-// _doserrno; an error of its own (no system call failed) goes as the
-// negated errno.
+// _doserrno, and never resets it: clear_io_error does, before each call
+// whose failure is noted.
+void clear_io_error() {
+  _doserrno = 0;
+  errno = 0;
+}
+
+// A failure the C runtime found itself (no system call failed) goes as
+// its negated errno.
 int last_io_error() {
   if (_doserrno != 0)
     return static_cast<int>(_doserrno);
-  return -errno;
+  return errno != 0 ? -errno : -EIO;
 }
 
 void describe_system_error(int code, char* out, std::size_t size) {
@@ -482,7 +489,10 @@ void describe_system_error(int code, char* out, std::size_t size) {
 }
 
 int seek_file(std::FILE* file, std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX))
+  clear_io_error();
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+    errno = EINVAL;
     return 0;
+  }
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
 }

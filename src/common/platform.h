@@ -143,9 +143,14 @@ void print_name(std::FILE* stream, const char* name);
 // failed: errno, or on Windows GetLastError.
 int last_system_error();
 
-// The system's code for the error of the last C stream or zlib call that
-// failed (a read, write, seek, flush or close): errno, or on Windows the
-// error the C runtime kept.
+// Forgets the error of any earlier C stream call, so that last_io_error
+// tells of a call made after this one and of no other.  Call it right
+// before a stream call whose failure will be noted (seek_file does).
+void clear_io_error();
+
+// The system's code for the error of the last C stream call that failed
+// (a read, write, seek, flush or close) since clear_io_error: errno, or on
+// Windows the system's error the C runtime kept, else its own errno.
 int last_io_error();
 
 // Writes the system's own description of the error `code` into `out`

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -42,6 +44,42 @@ TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   EXPECT_EQ(1, remove_file(first));
   EXPECT_EQ(1, remove_file(second));
   EXPECT_EQ(0, remove_file(first));
+}
+
+TEST(Platform, TheRunHoldsAtMostItsShareOfNewFiles) {
+  // Each file made is one the interrupt would remove: the table has room
+  // for max_files_made, and a removal gives its room back.
+  char names[max_files_made + 1][path_capacity];
+  for (std::size_t i = 0; i < max_files_made; ++i) {
+    file_handle file(create_temp_file("qdx", names[i], sizeof names[i]));
+    ASSERT_TRUE(file) << i;
+  }
+  EXPECT_EQ(nullptr, create_temp_file("qdx", names[max_files_made], path_capacity));
+  EXPECT_EQ(1, remove_file(names[0]));
+  file_handle again(create_temp_file("qdx", names[0], sizeof names[0]));
+  EXPECT_TRUE(again);
+  again.reset();
+  for (std::size_t i = 0; i < max_files_made; ++i)
+    EXPECT_EQ(1, remove_file(names[i])) << i;
+}
+
+TEST(Platform, AFailedStreamCallIsToldByItsOwnCause) {
+  // What an earlier failure left, as a batch's earlier glossary may.
+  errno = ENOSPC;
+#ifdef _WIN32
+  _doserrno = 112;  // ERROR_DISK_FULL
+#endif
+  file_handle file(std::tmpfile());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(0, seek_file(file.get(), UINT64_MAX));
+  char cause[512], invalid[512];
+  describe_system_error(last_io_error(), cause, sizeof cause);
+#ifdef _WIN32
+  describe_system_error(-EINVAL, invalid, sizeof invalid);
+#else
+  describe_system_error(EINVAL, invalid, sizeof invalid);
+#endif
+  EXPECT_STREQ(invalid, cause);
 }
 
 TEST(Platform, TemporaryFileFailsWhenTheNameCannotFit) {

@@ -51,6 +51,7 @@ int read_payload_offset(conversion& c, std::FILE* input) {
     note_io_failure(c.failure, c.input);
     return -1;
   }
+  clear_io_error();
   int offset = std::fgetc(input);
   if (offset != EOF)
     return offset;
@@ -64,6 +65,7 @@ int read_payload_offset(conversion& c, std::FILE* input) {
 // Writes the first `count` bytes of `chunk` to `file`.  Returns 1, or 0 on
 // failure.
 int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
+  clear_io_error();
   return count == 0 || std::fwrite(chunk.data(), 1, count, file) == count;
 }
 
@@ -72,6 +74,7 @@ int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
 // a read or write error.
 int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& chunk) {
   for (;;) {
+    clear_io_error();
     std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
     if (count < chunk.size() && std::ferror(input)) {
       note_io_failure(c.failure, c.input);

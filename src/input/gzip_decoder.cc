@@ -29,6 +29,7 @@ int refill(payload_reader& reader) {
   if (stream.avail_in > 0)
     std::memmove(reader.buffer, stream.next_in, stream.avail_in);
   std::size_t room = reader.size - stream.avail_in;
+  clear_io_error();
   std::size_t count = std::fread(reader.buffer + stream.avail_in, 1, room, reader.file);
   if (count < room) {
     if (std::ferror(reader.file))
@@ -54,6 +55,7 @@ bool at_gzip_signature(const z_stream& stream) {
 // Writes the first `count` bytes of `data` to `sink`.  Returns 1, or 0 on
 // failure.
 int write_bytes(std::FILE* sink, const unsigned char* data, std::size_t count) {
+  clear_io_error();
   return count == 0 || std::fwrite(data, 1, count, sink) == count;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -167,7 +168,22 @@ TEST(GzipDecoderTest, WriteError) {
   // A sink open only for reading takes no bytes.
   file_handle payload = member.open();
   file_handle read_only_sink = other.open();
+  // An earlier failure's cause, as a batch's earlier glossary may leave
+  // it: the failure now must be told by its own.
+#ifdef _WIN32
+  constexpr int disk_full = 112;  // ERROR_DISK_FULL
+  _doserrno = disk_full;
+#endif
+  errno = ENOSPC;
   EXPECT_EQ(gzip_outcome::write_error, decode_gzip(payload.get(), read_only_sink.get(), buffers));
+  char cause[512], stale[512];
+  describe_system_error(last_io_error(), cause, sizeof cause);
+#ifdef _WIN32
+  describe_system_error(disk_full, stale, sizeof stale);
+#else
+  describe_system_error(ENOSPC, stale, sizeof stale);
+#endif
+  EXPECT_STRNE(stale, cause);
 }
 
 TEST(GzipDecoderTest, ReadError) {

@@ -14,6 +14,7 @@ std::size_t refill(record_stream& stream) {
   stream.end = 0;
   if (stream.read_failed)
     return 0;
+  clear_io_error();
   stream.end = std::fread(stream.data.data(), 1, stream.data.size(), stream.file);
   if (stream.end == 0 && std::ferror(stream.file)) {
     stream.read_failed = 1;

@@ -36,7 +36,10 @@ struct output_sink {
 // Writes `length` bytes straight to the sink's file.  Returns 1, or 0 on
 // failure (noted, and remembered: nothing is written after a failure).
 int write_through(output_sink& sink, const char* bytes, std::size_t length) {
-  if (length > 0 && !sink.failed && std::fwrite(bytes, 1, length, sink.file) != length) {
+  if (length == 0 || sink.failed)
+    return !sink.failed;
+  clear_io_error();
+  if (std::fwrite(bytes, 1, length, sink.file) != length) {
     note_io_failure(sink.owner->failure, sink.owner->output);
     sink.failed = 1;
   }
