@@ -7,6 +7,7 @@
 #include "common/platform.h"
 
 #include <windows.h>
+#include <winioctl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/file_names.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "\\/:";
@@ -278,10 +280,105 @@ std::FILE* open_for_writing_in_place(const char* path) {
                    "wb");
 }
 
+namespace {
+
+// Links are followed at most this many times, as on POSIX.
+constexpr int max_link_hops = 40;
+
+// The reparse data of a symbolic link, as FSCTL_GET_REPARSE_POINT gives
+// it (the documented layout): two names in one buffer of UTF-16 units,
+// each placed by a byte offset and a byte length.
+struct symlink_reparse_data {
+  DWORD tag;
+  WORD data_length;
+  WORD reserved;
+  WORD substitute_name_offset;
+  WORD substitute_name_length;
+  WORD print_name_offset;
+  WORD print_name_length;
+  DWORD flags;
+  // The names follow.
+};
+constexpr DWORD symlink_tag = 0xA000000Cu;     // IO_REPARSE_TAG_SYMLINK
+constexpr DWORD symlink_is_relative = 1;       // SYMLINK_FLAG_RELATIVE
+constexpr std::size_t largest_reparse_data = 16 * 1024;
+
+// Reads the reparse data of the reparse point `path` into `data`.
+// Returns the bytes read, or 0 on failure (with the system's error set).
+DWORD read_reparse_data(const wide_name& path, DWORD* data, DWORD size) {
+  HANDLE link = CreateFileW(path.text, FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+  if (link == INVALID_HANDLE_VALUE)
+    return 0;
+  DWORD got = 0;
+  BOOL read = DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, size, &got, nullptr);
+  DWORD error = GetLastError();
+  CloseHandle(link);
+  SetLastError(error);
+  return read ? got : 0;
+}
+
+}  // namespace
+
+int symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
+                        int* relative) {
+  symlink_reparse_data head;
+  if (size < sizeof head)
+    return 0;
+  std::memcpy(&head, data, sizeof head);
+  if (head.tag != symlink_tag)
+    return 0;
+  // The name shown to users is the path as the link was made; the
+  // substitute name is the system's form of it (\??\C:\...).
+  bool printed = head.print_name_length > 0;
+  std::size_t offset = printed ? head.print_name_offset : head.substitute_name_offset;
+  std::size_t length = printed ? head.print_name_length : head.substitute_name_length;
+  if (sizeof head + offset + length > size || length % 2 != 0 || length == 0)
+    return 0;
+  wchar_t name[wide_capacity];
+  std::size_t units = length / 2;
+  if (units + 1 > wide_capacity)
+    return 0;
+  std::memcpy(name, static_cast<const unsigned char*>(data) + sizeof head + offset, length);
+  name[units] = L'\0';
+  // \??\ names the system's own namespace; \\?\ is its Win32 form.
+  if (!printed && std::wcsncmp(name, L"\\??\\", 4) == 0)
+    name[1] = L'\\';
+  *relative = (head.flags & symlink_is_relative) != 0;
+  return utf8_from_wide(name, out, out_size);
+}
+
 int resolve_links(const char* path, char* target, std::size_t size) {
-  if (join_text(target, size, path, std::strlen(path), ""))
-    return 1;
-  SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  if (!join_text(target, size, path, std::strlen(path), "")) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  static DWORD data[largest_reparse_data / sizeof(DWORD)];
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    wide_name wide;
+    if (!wide_path(target, wide))
+      return 1;  // no file can have that name: the calls on it will say so
+    DWORD attributes = GetFileAttributesW(wide.text);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      return 1;
+    DWORD got = read_reparse_data(wide, data, sizeof data);
+    if (got == 0)
+      return 0;
+    char destination[path_capacity];
+    int relative = 0;
+    // Another kind of reparse point (a junction, a file kept in the
+    // cloud) is no link to a file: it is the file.
+    if (!symlink_destination(data, got, destination, sizeof destination, &relative))
+      return 1;
+    std::size_t folder = relative ? last_component_start(target, path_separators) : 0;
+    if (!join_text(target, size, target, folder, destination)) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return 0;
+    }
+  }
+  SetLastError(ERROR_CANT_RESOLVE_FILENAME);
   return 0;
 }
 

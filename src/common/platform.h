@@ -46,11 +46,10 @@ std::FILE* open_for_writing_in_place(const char* path);
 // success, 0 on failure.
 int remove_file(const char* path);
 
-// Stores in `target` the file that `path` leads to: on POSIX through its
-// symbolic links (the last link's destination, whether it exists or not),
-// elsewhere `path` itself.  Returns 1, or 0 on a link loop, an unreadable
-// link or a name that does not fit in `size` bytes (with the system's
-// error set).
+// Stores in `target` the file that `path` leads to through its symbolic
+// links (the last link's destination, whether it exists or not), or
+// `path` itself.  Returns 1, or 0 on a link loop, an unreadable link or a
+// name that does not fit in `size` bytes (with the system's error set).
 int resolve_links(const char* path, char* target, std::size_t size);
 
 // What stands at a name that a new file is to replace.
@@ -162,6 +161,14 @@ void describe_system_error(int code, char* out, std::size_t size);
 // Returns 1, or 0 when `wide` is no valid UTF-16 (a lone surrogate) or
 // the result does not fit.
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
+
+// Reads the destination of a symbolic link from its reparse data (`size`
+// bytes at `data`, as FSCTL_GET_REPARSE_POINT gives them) into `out`, in
+// UTF-8, and sets *relative to 1 when it is relative to the link's
+// folder.  Returns 1, or 0 when the data is no symbolic link's, is
+// malformed, or the name does not fit.
+int symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
+                        int* relative);
 #endif
 
 // --- Signals, and the files the run has made ---

@@ -139,6 +139,50 @@ TEST(Platform, WideNamesBecomeUtf8AndInvalidOnesAreRefused) {
   EXPECT_EQ(0, utf8_from_wide(L"\u0413\u043B.qdx", out, 4));  // does not fit
 }
 
+// The reparse data of a symbolic link with the substitute name
+// `substitute` and the print name `print`, and `flags`, tagged `tag`.
+std::string reparse_data(const std::wstring& substitute, const std::wstring& print,
+                         unsigned long flags, unsigned long tag = 0xA000000Cu) {
+  auto le16 = [](std::size_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  };
+  auto le32 = [&le16](unsigned long value) { return le16(value & 0xFFFF) + le16(value >> 16); };
+  auto bytes = [](const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  };
+  std::string names = bytes(substitute) + bytes(print);
+  return le32(tag) + le16(12 + names.size()) + le16(0) + le16(0) + le16(substitute.size() * 2) +
+         le16(substitute.size() * 2) + le16(print.size() * 2) + le32(flags) + names;
+}
+
+TEST(Platform, SymbolicLinkDestinations) {
+  struct {
+    std::string data;
+    const char* destination;  // nullptr: no link to follow
+    int relative;
+  } cases[] = {
+      {reparse_data(L"\\??\\C:\\data\\real.gls", L"C:\\data\\real.gls", 0), "C:\\data\\real.gls", 0},
+      {reparse_data(L"real\\target.gls", L"real\\target.gls", 1), "real\\target.gls", 1},
+      {reparse_data(L"\\??\\C:\\x.gls", L"", 0), "\\\\?\\C:\\x.gls", 0},
+      {reparse_data(L"\\??\\C:\\\u0414.gls", L"C:\\\u0414.gls", 0), "C:\\\xD0\x94.gls", 0},
+      // A junction, and data cut short.
+      {reparse_data(L"\\??\\C:\\d", L"C:\\d", 0, 0xA0000003u), nullptr, 0},
+      {reparse_data(L"\\??\\C:\\x.gls", L"C:\\x.gls", 0).substr(0, 30), nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    char out[path_capacity];
+    int relative = -1;
+    int found = symlink_destination(c.data.data(), c.data.size(), out, sizeof out, &relative);
+    if (c.destination == nullptr) {
+      EXPECT_EQ(0, found);
+      continue;
+    }
+    ASSERT_EQ(1, found) << c.destination;
+    EXPECT_STREQ(c.destination, out);
+    EXPECT_EQ(c.relative, relative) << c.destination;
+  }
+}
+
 TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
   char dir[path_capacity];
   ASSERT_EQ(1, temp_directory(dir, sizeof dir));
