@@ -174,6 +174,10 @@ running_program start_program(const std::string& program, const std::string& dir
     if (options.reader_leaves_early)
       close(out_pipe[0]);
     int err = open(running.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.errors_with_output && err >= 0 && out >= 0) {
+      close(err);
+      err = dup(out);
+    }
     if (options.console) {
       // A session of its own, with the terminal as its controlling one.
       close(terminal);

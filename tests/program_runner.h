@@ -23,6 +23,9 @@ struct run_options {
   bool unprivileged = false;      // run as the user nobody when the tests
                                   // run as root (see unprivileged_ids)
   int ignored_signal = 0;         // a signal the program inherits ignored
+  bool errors_with_output = false;  // standard error goes where standard
+                                    // output goes, as with 2>&1: the
+                                    // result's `out` holds both, in order
 };
 
 // The user and group an unprivileged run takes: nobody's when the tests

@@ -196,6 +196,28 @@ TEST_F(ReportTest, TemporaryFolderFailuresNameTheFolder) {
   EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
 }
 
+TEST_F(ReportTest, LinesOfBothStreamsKeepTheirOrder) {
+  // With both streams in one file, as 2>&1 gives them, every line stands
+  // where it was printed: standard output is flushed before a line on
+  // standard error.
+  std::string damaged = gzip(term("cat", "a small feline"));
+  damaged[damaged.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
+  std::string cut = gzip(term("cat", "a small feline"));
+  cut.resize(cut.size() - 4);
+  write_file(path("damaged.qdx"), container(damaged));
+  write_file(path("cut.qdx"), container(cut));
+  run_options together;
+  together.errors_with_output = true;
+  run_result result = run({"-a", "A", "-t", "T", "-d", "D", "damaged.qdx", "cut.qdx", "x"},
+                          "", together);
+  EXPECT_EQ(offset_line + unpacking + "dareve: damaged.qdx: damaged compressed data\n" +
+                offset_line + "gls filename:cut.gls\nwriting GLS1 terms written to file!\n" +
+                "dareve: warning: cut.qdx: payload cut short, terms may be missing\n" +
+                "invalid filename\ndareve: x: no '.' in the name\n",
+            result.out);
+  EXPECT_EQ(1, result.exit_status);
+}
+
 TEST_F(ReportTest, UsageAndSuccessSayNothingOnStandardError) {
   run_result usage = run({});
   EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);

@@ -117,6 +117,10 @@ TEST(Answers, NoCharacterIsCutInTwo) {
       {std::string(29, 'a') + "\xE9\xE9", 30, std::string(29, 'a') + "\xE9"},
       {std::string(29, 'a') + "\xD0" + "b", 30, std::string(29, 'a') + "\xD0"},
       {std::string(29, 'a') + "\xC0\x80", 30, std::string(29, 'a') + "\xC0"},       // overlong
+      // Overlong three- and four-byte forms: no character, cut as they come.
+      {std::string(28, 'a') + "\xE0\x80\x80", 30, std::string(28, 'a') + "\xE0\x80"},
+      {std::string(29, 'a') + "\xE0\x9F\xBF", 30, std::string(29, 'a') + "\xE0"},
+      {std::string(28, 'a') + "\xF0\x8F\xBF\xBF", 30, std::string(28, 'a') + "\xF0\x8F"},
       {std::string(29, 'a') + "\xED\xA0\x80", 30, std::string(29, 'a') + "\xED"},  // surrogate
       {std::string(29, 'a') + "\xF4\x90\x80\x80", 30, std::string(29, 'a') + "\xF4"},
       {std::string(28, 'a') + "\x80\x80\x80", 30, std::string(28, 'a') + "\x80\x80"},
