@@ -236,22 +236,28 @@ TEST_F(ConversionTest, HelpAndVersionAnswerAtOnce) {
   }
 }
 
-TEST_F(ConversionTest, OnlyTheExactOptionWordsAreOptions) {
+TEST_F(ConversionTest, NamesThatLookLikeOptionsAreNames) {
   run_result result = convert("--help.qdx", container(gzip(term("cat", "a small feline"))));
   EXPECT_EQ(success_console(0x40, "--help.gls", 0, 1), result.out);
   EXPECT_EQ(0, result.exit_status);
   EXPECT_TRUE(file_exists(path("--help.gls")));
-  // Words like options that could never name a glossary are refused at
-  // once; a name without a '.' after "--" is refused as a name.
-  for (const char* word : {"-x", "--verbose", "-help", "--HELP"}) {
-    run_result other = run({word});
-    EXPECT_EQ(std::string("unknown option ") + word + "\n", other.out) << word;
-    EXPECT_EQ(1, other.exit_status) << word;
-  }
+  // After "--" a word like an option is a name, refused for want of a '.'
+  // (words like options elsewhere: OptionsTest.CommandLineMistakes...).
   run_result after_dashes = run({"--", "--help"});
   EXPECT_EQ(std::string(prompts) + "invalid filename\n", after_dashes.out);
   EXPECT_EQ("dareve: --help: no '.' in the name\n", after_dashes.err);
   EXPECT_EQ(1, after_dashes.exit_status);
+}
+
+TEST_F(ConversionTest, RunReadsNoMoreThanItsThreeAnswers) {
+  // Standard input stays open after the answers: a fourth read would
+  // wait until the test's timeout.
+  write_file(path("dict.qdx"), container(gzip(term("cat", "a small feline"))));
+  run_options options;
+  options.hold_stdin_open = true;
+  run_result result = run({"dict.qdx"}, default_answers, options);
+  EXPECT_EQ(0, result.exit_status);
+  EXPECT_EQ(success_console(0x40, "dict.gls", 0, 1), result.out);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -70,7 +71,8 @@ const std::string writing = "error writing GLS.\n";
 const std::string offset_line = "zlib header@0x40\n";
 const std::string writing_dict = offset_line + "gls filename:dict.gls\n";
 
-TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
+// Every failure the run can meet, one case each.
+std::vector<failure_case> failure_cases() {
   std::string damaged = gzip(term("cat", "a small feline"));
   damaged[damaged.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
   run_options work_limit, output_limit, unprivileged;
@@ -83,7 +85,7 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
       return true;
     };
   };
-  failure_case cases[] = {
+  return {
       {"missing input", [](ReportTest&) { return true; }, {"missing.qdx"}, unpacking,
        "missing.qdx", "No such file or directory", false, {}},
       {"a folder as input",
@@ -91,6 +93,8 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        {"folder.qdx"}, unpacking, "folder.qdx", "Is a directory", false, {"folder.qdx/"}},
       {"too short", write("short.qdx", "QDX\x01\x40"), {"short.qdx"}, unpacking, "short.qdx",
        "too short to be a compiled glossary", true, {"short.qdx"}},
+      {"an empty input", write("empty.qdx", ""), {"empty.qdx"}, unpacking, "empty.qdx",
+       "too short to be a compiled glossary", true, {"empty.qdx"}},
       {"damaged payload", write("dict.qdx", container(damaged)), {"dict.qdx"},
        offset_line + unpacking, "dict.qdx", "damaged compressed data", true, {"dict.qdx"}},
       {"full disk while unpacking", write("dict.qdx", container(gzip(tiny_terms(20000)))),
@@ -156,44 +160,93 @@ TEST_F(ReportTest, EveryFailureSaysWhichFileAndWhy) {
        {"dict.qdx"}, "invalid filename\n", "dict.gls", "is the input under another name", true,
        {"dict.gls", "dict.qdx"}, {}, true},
   };
-  for (auto& c : cases) {
-    if (c.posix_only && testing_windows_program())
-      continue;
-    fs::remove_all(dir());
-    fs::create_directory(dir());
-    if (!c.prepare(*this)) {
-      std::printf("skipped \"%s\": it cannot be made here\n", c.what);
-      continue;
-    }
-    std::map<std::string, std::string> before;
-    for (const std::string& name : tree(dir()))
-      if (name.back() != '/')
-        before[name] = read_file(path(name));
-    run_result result = run(c.args, default_answers, c.options);
-    EXPECT_EQ(std::string(prompts) + c.console, without_dots(result.out)) << c.what;
-    EXPECT_EQ(1, result.exit_status) << c.what;
-    {
-      SCOPED_TRACE(c.what);
-      expect_cause_line(result.err, c.name, c.cause, c.own_phrase);
-    }
-    EXPECT_EQ(c.left, tree(dir())) << c.what;
-    for (const auto& [name, bytes] : before)
-      EXPECT_EQ(bytes, read_file(path(name))) << c.what << ": " << name;
-    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+}
+
+class FailureReport : public ReportTest, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(FailureReport, SaysWhichFileAndWhy) {
+  const failure_case& c = GetParam();
+  if (c.posix_only && testing_windows_program())
+    GTEST_SKIP() << c.what << ": a POSIX matter";
+  if (!c.prepare(*this))
+    GTEST_SKIP() << c.what << ": it cannot be made here";
+  std::map<std::string, std::string> before;
+  for (const std::string& name : tree(dir()))
+    if (name.back() != '/')
+      before[name] = read_file(path(name));
+  run_result result = run(c.args, default_answers, c.options);
+  EXPECT_EQ(std::string(prompts) + c.console, without_dots(result.out));
+  EXPECT_EQ(1, result.exit_status);
+  expect_cause_line(result.err, c.name, c.cause, c.own_phrase);
+  EXPECT_EQ(c.left, tree(dir()));
+  for (const auto& [name, bytes] : before)
+    EXPECT_EQ(bytes, read_file(path(name))) << name;
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportTest, FailureReport, ::testing::ValuesIn(failure_cases()),
+                         [](const ::testing::TestParamInfo<failure_case>& param) {
+                           std::string name = param.param.what;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch)))
+                               ch = '_';
+                           return name;
+                         });
+
+// Bytes that do not compress.
+std::string noise(std::size_t size) {
+  std::string out(size, '\0');
+  unsigned state = 12345;
+  for (char& ch : out) {
+    state = state * 1103515245u + 12345u;
+    ch = static_cast<char>(state >> 16);
   }
+  return out;
 }
 
 TEST_F(ReportTest, TemporaryFolderFailuresNameTheFolder) {
-  if (testing_windows_program())
-    GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
-  write_file(path("dict.qdx"), one_term_glossary());
-  run_options options;
-  options.tmpdir = tmp_dir() + "/gone";
-  run_result result = run({"dict.qdx"}, default_answers, options);
-  EXPECT_EQ(std::string(prompts) + unpacking, result.out);
-  EXPECT_EQ("dareve: " + tmp_dir() + "/gone: No such file or directory\n", result.err);
-  EXPECT_EQ(1, result.exit_status);
-  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+  // The payload file's name is the run's own: the cause names its folder.
+  fixture::gzip_options stored;
+  stored.level = 0;
+  const std::string incompressible = container(gzip(noise(100000), stored));
+  const std::string small = dir() + "/../small";
+  run_options limited;
+  limited.file_size_limit = 20000;  // the payload file outgrows it
+  struct {
+    const char* what;
+    std::string tmpdir;        // TMPDIR; wine's own folder when empty
+    run_options options;
+    const char* cause;
+    bool needs_tmpfs;
+  } cases[] = {
+      {"a missing temporary folder", tmp_dir() + "/gone", {}, "No such file or directory", false},
+      {"a payload file over the file size limit", "", limited, "File too large", false},
+      // Last: without mount rights it ends the test as skipped.
+      {"a full temporary folder", small, {}, "No space left on device", true},
+  };
+  for (auto& c : cases) {
+    if (testing_windows_program() && !c.tmpdir.empty())
+      continue;  // a Windows program under wine takes wine's folder, not TMPDIR
+    if (c.needs_tmpfs) {
+      fs::create_directory(small);
+      if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << c.what << ": cannot mount a small tmpfs here (needs root)";
+    }
+    write_file(path("dict.qdx"), incompressible);
+    run_options options = c.options;
+    options.tmpdir = c.tmpdir.empty() ? tmp_dir() : c.tmpdir;
+    run_result result = run({"dict.qdx"}, default_answers, options);
+    if (c.needs_tmpfs)
+      umount(small.c_str());
+    EXPECT_TRUE(ends_with(result.out, unpacking)) << c.what << ": " << result.out;
+    EXPECT_EQ(1, result.exit_status) << c.what;
+    if (!testing_windows_program()) {
+      EXPECT_EQ("dareve: " + options.tmpdir + ": " + c.cause + "\n", result.err) << c.what;
+    }
+    EXPECT_EQ(incompressible, read_file(path("dict.qdx"))) << c.what;
+    EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir())) << c.what;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+  }
 }
 
 TEST_F(ReportTest, LinesOfBothStreamsKeepTheirOrder) {

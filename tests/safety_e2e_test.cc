@@ -26,20 +26,6 @@ class SafetyTest : public ConversionTest {
   }
 };
 
-TEST_F(SafetyTest, FailedWriteKeepsTheEarlierSource) {
-  std::string records = tiny_terms(10000);  // 50000 bytes, output 70305
-  std::string input = container(gzip(records));
-  write_file(path("dict.qdx"), input);
-  write_file(path("dict.gls"), earlier_source);
-  run_options options;
-  options.file_size_limit = 60000;
-  run_result result = run({"dict.qdx"}, default_answers, options);
-  EXPECT_TRUE(ends_with(result.out, "error writing GLS.\n")) << result.out;
-  EXPECT_EQ(1, result.exit_status);
-  EXPECT_EQ(earlier_source, read_file(path("dict.gls")));
-  expect_only({"dict.gls", "dict.qdx"});
-}
-
 TEST_F(SafetyTest, FullDiskDuringTheWriteKeepsTheEarlierSource) {
   // A small filesystem that holds the input and the work file but not the
   // new glossary source beside them.
@@ -117,31 +103,6 @@ TEST_F(SafetyTest, LinkedSourceGetsTheContentAndModeIsKept) {
   ASSERT_EQ(0, stat(path("own.gls").c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 07777u);
   expect_only({"dict.gls", "dict.qdx", "own.gls", "own.qdx", "real"});
-}
-
-TEST_F(SafetyTest, FailedUnpackingLeavesNoTemporaryFile) {
-  std::string member = gzip(term("apple", "a fruit"));
-  std::string damaged = member;
-  damaged[damaged.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
-  ASSERT_EQ(0, mkdir(path("folder.qdx").c_str(), 0755));
-  write_file(path("empty.qdx"), "");
-  write_file(path("damaged.qdx"), container(damaged));
-  write_file(path("huge.qdx"), container(gzip(tiny_terms(20000))));
-  run_options limited;
-  limited.file_size_limit = 20000;  // the work file outgrows it
-  struct {
-    const char* name;
-    run_options options;
-  } cases[] = {
-      {"missing.qdx", {}}, {"folder.qdx", {}}, {"empty.qdx", {}},
-      {"damaged.qdx", {}}, {"huge.qdx", limited},
-  };
-  for (const auto& c : cases) {
-    run_result result = run({c.name}, default_answers, c.options);
-    EXPECT_TRUE(ends_with(result.out, "error uncompressing QDX.\n")) << c.name << result.out;
-    EXPECT_EQ(1, result.exit_status) << c.name;
-    EXPECT_EQ(strings{}, temporary_payload_files()) << c.name;
-  }
 }
 
 TEST_F(SafetyTest, WorkFileThatCannotBeCreatedLeavesNoTemporaryFile) {

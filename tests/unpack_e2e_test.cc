@@ -1,5 +1,5 @@
-// Unpacking the container, end to end: payload forms that convert and
-// inputs that fail the first stage.
+// Unpacking the container, end to end: payload forms that convert, cut
+// and damaged payloads (the causes of every failure: report_e2e_test.cc).
 #include <sys/stat.h>
 
 #include "e2e_support.h"
@@ -161,30 +161,52 @@ TEST_F(ConversionTest, DamagedPayloadFailsTheFirstStage) {
   }
 }
 
-TEST_F(ConversionTest, InputsWithoutAPayloadOffsetFail) {
-  ASSERT_EQ(0, mkdir(path("folder.qdx").c_str(), 0755));
-  write_file(path("empty.qdx"), "");
-  write_file(path("five.qdx"), "QDX\x01\x40");
-  for (const char* name : {"missing.qdx", "empty.qdx", "five.qdx", "folder.qdx"}) {
-    run_result result = run({name});
-    EXPECT_EQ(failed_unpacking, result.out) << name;
-    EXPECT_EQ(1, result.exit_status) << name;
+TEST_F(ConversionTest, EveryCutOfAPayloadIsWarnedOf) {
+  std::string member = gzip(term("apple", "a fruit") + term("Bread", "baked dough"));
+  const std::string cut = "dareve: warning: dict.qdx: payload cut short, terms may be missing\n";
+  const std::string none = "dareve: warning: dict.qdx: no term written\n";
+  for (std::size_t kept = 0; kept <= member.size(); ++kept) {
+    std::string input = container(member.substr(0, kept));
+    run_result result = convert("dict.qdx", input);
+    // Fewer than two bytes carry no gzip signature: they are taken as
+    // they are stored, a record stream without a term.  The second
+    // warning must agree with the glossary source written.
+    bool cut_short = kept >= 2 && kept < member.size();
+    bool no_term = read_file(path("dict.gls")) == default_header();
+    EXPECT_EQ(kept < 2, no_term && !cut_short) << kept;
+    std::string expected = (cut_short ? cut : "") + (no_term ? none : "");
+    EXPECT_EQ(expected, result.err) << kept;
+    EXPECT_EQ(expected.empty() ? 0 : 2, result.exit_status) << kept;
+    EXPECT_EQ(0, result.signal) << kept;
+    EXPECT_EQ(input, read_file(path("dict.qdx")));
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << kept;
   }
-  EXPECT_EQ("QDX\x01\x40", read_file(path("five.qdx")));
-  EXPECT_EQ(strings({"empty.qdx", "five.qdx", "folder.qdx"}), list_dir(dir()));
-  EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
-TEST_F(ConversionTest, MissingTemporaryDirectoryFailsTheFirstStage) {
-  if (testing_windows_program())
-    GTEST_SKIP() << "a Windows program under wine takes wine's temporary folder, not TMPDIR";
-  write_file(path("dict.qdx"), container(gzip(two_terms())));
-  run_options options;
-  options.tmpdir = tmp_dir() + "/gone";
-  run_result result = run({"dict.qdx"}, default_answers, options);
-  EXPECT_EQ(failed_unpacking, result.out);
-  EXPECT_EQ(1, result.exit_status);
-  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+TEST_F(ConversionTest, EveryFlippedByteOfAPayloadEndsCleanly) {
+  std::string member = gzip(term("apple", "a fruit") + term("Bread", "baked dough"));
+  for (std::size_t at = 0; at < member.size(); ++at) {
+    std::string damaged = member;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+    std::string input = container(damaged);
+    run_result result = convert("dict.qdx", input);
+    // A flipped byte is caught as damage; or (in the header's time stamp,
+    // extra flags or system byte) changes nothing that is read; or (in the
+    // signature) makes the payload one taken as stored, without a term.
+    if (result.exit_status == 0) {
+      EXPECT_EQ("", result.err) << at;
+    } else if (at < 2) {
+      EXPECT_EQ(2, result.exit_status) << at;
+      EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err) << at;
+    } else {
+      EXPECT_EQ(1, result.exit_status) << at;
+      EXPECT_TRUE(ends_with(result.out, "error uncompressing QDX.\n")) << at << ": " << result.out;
+      EXPECT_EQ("dareve: dict.qdx: damaged compressed data\n", result.err) << at;
+      EXPECT_FALSE(file_exists(path("dict.dat"))) << at;
+    }
+    EXPECT_EQ(0, result.signal) << at;
+    EXPECT_EQ(input, read_file(path("dict.qdx")));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,27 @@ namespace {
 
 using strings = std::vector<std::string>;
 
+// The name a case gives `action`.
+const char* action_name(command_action action) {
+  switch (action) {
+    case command_action::convert:
+      return "convert";
+    case command_action::help:
+      return "help";
+    case command_action::version:
+      return "version";
+    case command_action::usage:
+      return "usage";
+    case command_action::unknown_option:
+      return "unknown";
+    case command_action::missing_value:
+      return "missing";
+    case command_action::output_for_many:
+      return "output-for-many";
+  }
+  return "?";
+}
+
 // Reads `args` (after the program's name) and describes the outcome:
 // the action and its culprit, every setting given, and the glossaries.
 std::string read(const strings& args) {
@@ -20,9 +41,7 @@ std::string read(const strings& args) {
   argv.push_back(nullptr);
   command_line line;
   read_command_line(static_cast<int>(storage.size()), argv.data(), line);
-  const char* actions[] = {"convert",       "help",          "version",        "usage",
-                           "unknown",       "missing",       "output-for-many"};
-  std::string out = actions[static_cast<int>(line.action)];
+  std::string out = action_name(line.action);
   if (line.culprit != nullptr)
     out += std::string("(") + line.culprit + ")";
   const run_settings& s = line.settings;
@@ -37,6 +56,8 @@ std::string read(const strings& args) {
       out += std::string(" ") + setting.name + "=" + setting.value;
   if (s.quiet)
     out += " q";
+  if (s.full_text)
+    out += " full";
   if (line.action == command_action::convert || line.action == command_action::usage ||
       line.action == command_action::output_for_many)
     for (int i = 1; i <= line.glossary_count; ++i)
@@ -58,6 +79,10 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"d.qdx", "-q", "--source-language", "de", "--target-language=fr"},
        "convert src=de tgt=fr q [d.qdx]"},
       {{"--quiet", "-o", "out.gls", "d.qdx"}, "convert o=out.gls q [d.qdx]"},
+      {{"--full-text", "d.qdx"}, "convert full [d.qdx]"},
+      {{"d.qdx", "--full-text", "-q"}, "convert q full [d.qdx]"},
+      {{"--full-text=1", "d.qdx"}, "unknown(--full-text=1)"},
+      {{"--full", "d.qdx"}, "unknown(--full)"},
       {{"--output=x=y.gls", "d.qdx"}, "convert o=x=y.gls [d.qdx]"},
       {{"-o", "-", "d.qdx"}, "convert o=- [d.qdx]"},
       // The last of two values wins; a value is never an option.
