@@ -77,6 +77,7 @@ glossary's terms as a gzip-compressed stream of typed records, and writes
 the glossary source (.gls) beside it: plain text with a header block of
 ### lines built from three questions (author, title, description), then a
 headword line, a definition line and an empty line for every term.
-Headwords and definitions keep plain ASCII text only.")
+By default headwords and definitions keep plain ASCII text; --full-text
+keeps them whole, in any language.")
 set(CPACK_GENERATOR TGZ)
 include(CPack)
