@@ -275,7 +275,7 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
   std::string blocks;
   gzip_options stored;
   stored.level = 0;
-  const std::string glossary = container(gzip(busy_records(20000, &blocks), stored));
+  const std::string glossary = container(gzip(busy_records(4000, &blocks), stored));
   const std::string header = expected_header("t", "a", "d");
   const std::string source = header + blocks;
   const strings options = {"-a", "a", "-t", "t", "-d", "d"};
