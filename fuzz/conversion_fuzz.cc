@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static conversion c;
   static written_sources written;
   written.count = 0;
-  start_conversion(c, input.c_str(), nullptr, full_text ? text_rules::full : text_rules::plain, 1);
+  start_conversion(c, input.c_str(),
+                   conversion_options{nullptr, full_text ? text_rules::full : text_rules::plain, 0, 0});
   FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
   capture_errors();
   int status = convert_glossary(c, written);

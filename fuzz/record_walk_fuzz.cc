@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static conversion c;
   // Every stream by both rules: the plain filter and the full text.
   for (text_rules rules : {text_rules::plain, text_rules::full}) {
-    start_conversion(c, "walk.qdx", nullptr, rules, 1);
+    start_conversion(c, "walk.qdx", conversion_options{nullptr, rules, 0, 0});
     FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
     std::snprintf(c.work_file, sizeof c.work_file, "%s", work.c_str());
     std::snprintf(c.output, sizeof c.output, "%s", output.c_str());

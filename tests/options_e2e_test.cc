@@ -93,7 +93,8 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
        console(prompts, "sub/out"), "sub/out", {}},
       {"--output=FILE", {"--output=out.txt", "dict.qdx"}, default_answers,
        console(prompts, "out.txt"), "out.txt", {}},
-      {"-o -", {"-o", "-", "dict.qdx"}, default_answers, console(prompts, "-"), "-", {}},
+      {"-o ./- makes a file named -", {"-o", "./-", "dict.qdx"}, default_answers,
+       console(prompts, "./-"), "-", {}},
       {"last value wins", {"-a", "A1", "--author=A2", "-o", "x.gls", "-o", "y.gls", "dict.qdx"},
        "A Title\nAbout it\n", console(title + description, "y.gls"), "y.gls",
        with([](header_texts& h) { h.author = "A2"; })},
@@ -146,25 +147,34 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
 }
 
 TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
+  // Each mistake is told on standard error, where a script's log looks,
+  // with a hint; standard output stays empty.
   struct {
     strings args;
-    std::string console;
+    std::string mistake;
   } cases[] = {
-      {{"--autor", "Me", "dict.qdx"}, "unknown option --autor\n"},
-      {{"--autor=Me", "dict.qdx"}, "unknown option --autor=Me\n"},
-      {{"-qa", "dict.qdx"}, "unknown option -qa\n"},
-      {{"-aMe", "dict.qdx"}, "unknown option -aMe\n"},
-      {{"--auth", "Me", "dict.qdx"}, "unknown option --auth\n"},
-      {{"--quiet=1", "dict.qdx"}, "unknown option --quiet=1\n"},
-      {{"-x"}, "unknown option -x\n"},
-      {{"--verbose"}, "unknown option --verbose\n"},
-      {{"-help"}, "unknown option -help\n"},
-      {{"--HELP"}, "unknown option --HELP\n"},
-      {{"--bogus", "--help"}, "unknown option --bogus\n"},
-      {{"dict.qdx", "-a"}, "option -a needs a value\n"},
-      {{"dict.qdx", "--output"}, "option --output needs a value\n"},
-      {{"-o", "out.gls", "dict.qdx", "other.qdx"}, "option -o needs exactly one glossary\n"},
-      {{"-q"}, "usage: dareve.exe filename.qdx\n"},
+      {{"--autor", "Me", "dict.qdx"}, "unknown option --autor"},
+      {{"--autor=Me", "dict.qdx"}, "unknown option --autor=Me"},
+      {{"-qa", "dict.qdx"}, "unknown option -qa"},
+      {{"-aMe", "dict.qdx"}, "unknown option -aMe"},
+      {{"--auth", "Me", "dict.qdx"}, "unknown option --auth"},
+      {{"--quiet=1", "dict.qdx"}, "unknown option --quiet=1"},
+      {{"-x"}, "unknown option -x"},
+      {{"--verbose"}, "unknown option --verbose"},
+      {{"-help"}, "unknown option -help"},
+      {{"--HELP"}, "unknown option --HELP"},
+      {{"--bogus", "--help"}, "unknown option --bogus"},
+      {{"dict.qdx", "-a"}, "option -a needs a value"},
+      {{"dict.qdx", "--output"}, "option --output needs a value"},
+      {{"-o", "out.gls", "dict.qdx", "other.qdx"}, "option -o needs exactly one glossary"},
+      {{"-o", "-", "dict.qdx", "other.qdx"}, "option -o needs exactly one glossary"},
+      {{"-c", "dict.qdx", "other.qdx"}, "option -c needs exactly one glossary"},
+      {{"--stdout", "dict.qdx", "other.qdx"}, "option -c needs exactly one glossary"},
+      {{"-c", "-o", "out.gls", "dict.qdx"}, "options -c and -o exclude each other"},
+      {{"dict.qdx", "-"}, "- must be the only glossary"},
+      {{"-"}, "-: give -a, -t and -d when the glossary comes from standard input"},
+      {{"-a", "A", "-t", "T", "-"}, "-: give -a, -t and -d when the glossary comes from "
+                                    "standard input"},
   };
   write_file(path("dict.qdx"), one_term_glossary());
   write_file(path("other.qdx"), one_term_glossary());
@@ -173,11 +183,18 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
     run_options options;
     options.hold_stdin_open = true;
     run_result result = run(c.args, "", options);
-    EXPECT_EQ(c.console, result.out) << c.args[0];
-    EXPECT_EQ("", result.err) << c.args[0];
-    EXPECT_EQ(1, result.exit_status) << c.args[0];
-    EXPECT_EQ(strings({"dict.qdx", "other.qdx"}), list_dir(dir())) << c.args[0];
+    EXPECT_EQ("", result.out) << c.mistake;
+    EXPECT_EQ("dareve: " + c.mistake + "\nTry 'dareve --help' for more information.\n",
+              result.err);
+    EXPECT_EQ(1, result.exit_status) << c.mistake;
+    EXPECT_EQ(strings({"dict.qdx", "other.qdx"}), list_dir(dir())) << c.mistake;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.mistake;
   }
+  // Without a glossary: the first version's usage line, on standard output.
+  run_result usage = run({"-q"}, "");
+  EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);
+  EXPECT_EQ("", usage.err);
+  EXPECT_EQ(1, usage.exit_status);
   run_result help = run({"--help", "--bogus"}, "");
   EXPECT_EQ(0, help.exit_status);
   EXPECT_EQ(0u, help.out.rfind("usage: dareve", 0)) << help.out;

@@ -146,7 +146,7 @@ running_program start_program(const std::string& program, const std::string& dir
   argv.push_back(nullptr);
 
   int feed[2] = {-1, -1};
-  if (options.hold_stdin_open && pipe(feed) != 0)
+  if ((options.hold_stdin_open || options.input_through_pipe) && pipe(feed) != 0)
     throw std::runtime_error("pipe failed");
   int out_pipe[2] = {-1, -1};
   if (options.reader_leaves_early && pipe(out_pipe) != 0)
@@ -163,10 +163,9 @@ running_program start_program(const std::string& program, const std::string& dir
   if (pid < 0)
     throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int in = options.close_stdin       ? -1
-             : options.hold_stdin_open ? feed[0]
-                                       : open(in_path.c_str(), O_RDONLY);
-    if (options.hold_stdin_open)
+    const bool piped = options.hold_stdin_open || options.input_through_pipe;
+    int in = options.close_stdin ? -1 : piped ? feed[0] : open(in_path.c_str(), O_RDONLY);
+    if (piped)
       close(feed[1]);
     int out = options.reader_leaves_early
                   ? out_pipe[1]
@@ -226,6 +225,7 @@ running_program start_program(const std::string& program, const std::string& dir
   }
   running.pid = pid;
   running.dir = dir;
+  running.binary_output = options.binary_output;
   if (options.console) {
     running.console = true;
     running.stdin_feed = terminal;
@@ -234,6 +234,19 @@ running_program start_program(const std::string& program, const std::string& dir
   if (options.reader_leaves_early) {
     close(out_pipe[1]);
     running.stdout_pipe = out_pipe[0];
+  }
+  if (options.input_through_pipe) {
+    // The program reads as it goes: a glossary larger than the pipe's
+    // buffer is written in as it is taken up.
+    close(feed[0]);
+    signal(SIGPIPE, SIG_IGN);
+    for (std::size_t at = 0; at < input.size();) {
+      ssize_t wrote = write(feed[1], input.data() + at, input.size() - at);
+      if (wrote <= 0)
+        break;  // the program stopped reading: it tells why
+      at += static_cast<std::size_t>(wrote);
+    }
+    close(feed[1]);
   }
   if (options.hold_stdin_open) {
     close(feed[0]);
@@ -396,7 +409,8 @@ run_result finish(running_program& program) {
   result.out = program.console ? program.screen : read_file(program.out_path);
   result.err = read_file(program.err_path);
   if (testing_windows_program()) {
-    result.out = without_carriage_returns_before_line_feeds(result.out);
+    if (!program.binary_output)
+      result.out = without_carriage_returns_before_line_feeds(result.out);
     result.err = without_carriage_returns_before_line_feeds(result.err);
     echo_wines_own_lines(result.err);
     // A Windows program ends with a status, even when it crashes: an end

@@ -23,6 +23,12 @@ struct run_options {
   bool unprivileged = false;      // run as the user nobody when the tests
                                   // run as root (see unprivileged_ids)
   int ignored_signal = 0;         // a signal the program inherits ignored
+  bool input_through_pipe = false;  // feed `input` through a pipe closed
+                                    // once it is all written, as a
+                                    // shell's pipeline does
+  bool binary_output = false;     // standard output holds a glossary
+                                  // source: kept byte for byte, its CR LF
+                                  // not made LF for a Windows program
   bool errors_with_output = false;  // standard error goes where standard
                                     // output goes, as with 2>&1: the
                                     // result's `out` holds both, in order
@@ -55,6 +61,7 @@ struct running_program {
                         // the terminal's master side for a console run
   bool console = false;
   int stdout_pipe = -1; // read end of standard output, when a pipe
+  bool binary_output = false;
   std::string screen;   // what a console run showed so far, as read
 };
 

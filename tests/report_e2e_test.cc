@@ -162,6 +162,11 @@ std::vector<failure_case> failure_cases() {
   };
 }
 
+// Shows a case by its name, in test names and failures.
+void PrintTo(const failure_case& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class FailureReport : public ReportTest, public ::testing::WithParamInterface<failure_case> {};
 
 TEST_P(FailureReport, SaysWhichFileAndWhy) {

@@ -16,7 +16,7 @@ class scratch_file {
  public:
   // Creates the file holding `bytes`.
   explicit scratch_file(const std::string& bytes = "") {
-    file_handle file(create_temp_file("qdx", name_, sizeof name_));
+    file_handle file(create_temp_file("qdx", ".tmp", name_, sizeof name_));
     if (!file)
       throw std::runtime_error("cannot create a temporary file");
     if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) ||

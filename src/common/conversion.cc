@@ -1,11 +1,17 @@
 #include "common/conversion.h"
 
-void start_conversion(conversion& c, const char* input, const char* output_option,
-                      text_rules rules, int show_progress) {
+#include <cstring>
+
+void start_conversion(conversion& c, const char* input, const conversion_options& options) {
   c.input = input;
-  c.output_option = output_option;
-  c.rules = rules;
-  c.show_progress = show_progress;
+  c.from_stdin = std::strcmp(input, "-") == 0;
+  c.to_stdout = options.to_stdout;
+  c.output_option = options.output;
+  c.rules = options.rules;
+  // Standard output carries the source alone, or the console's lines.
+  c.show_progress = !options.quiet && !c.to_stdout;
+  c.console = c.to_stdout ? stderr : stdout;
+  c.work_in_temp = c.from_stdin || c.to_stdout || c.output_option != nullptr;
   c.header[0] = '\0';
   c.stem = 0;
   c.output[0] = '\0';

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 #include "common/failure.h"
 #include "common/platform.h"
@@ -22,12 +23,28 @@ enum class text_rules {
 constexpr std::size_t header_text_size = 1024;
 using header_block = std::array<char, header_text_size>;
 
+// What a conversion is asked to do, besides its input.
+struct conversion_options {
+  const char* output;  // the file -o names, or nullptr
+  text_rules rules;
+  int quiet;           // no progress lines
+  int to_stdout;       // the source goes to standard output
+};
+
 struct conversion {
   // What it was asked to do.
-  const char* input;           // the compiled glossary, as the user gave it
+  const char* input;           // the compiled glossary, as the user gave it;
+                               // "-" is standard input
   const char* output_option;   // the glossary source -o named, or nullptr
   text_rules rules;
   int show_progress;           // print the progress lines on standard output
+  int from_stdin;              // the glossary comes from standard input
+  int to_stdout;               // the source goes to standard output
+  int work_in_temp;            // the work file goes to the temporary folder:
+                               // nothing is named after the input
+  std::FILE* console;          // where prompts and failure messages go:
+                               // standard output, or standard error when
+                               // standard output carries the source
   header_block header;
 
   // Names that exist before the run, worked out once (see name_files).
@@ -47,9 +64,8 @@ struct conversion {
   failure_note failure;
 };
 
-// Makes `c` the conversion of `input` with nothing done yet: the rules,
-// -o and progress as given, every name and count empty.
-void start_conversion(conversion& c, const char* input, const char* output_option,
-                      text_rules rules, int show_progress);
+// Makes `c` the conversion of `input` as `options` ask, with nothing
+// done yet: every name and count empty.
+void start_conversion(conversion& c, const char* input, const conversion_options& options);
 
 #endif  // DAREVE_COMMON_CONVERSION_H_

@@ -44,12 +44,13 @@ std::FILE* create_first_free(char* name, std::size_t size, const char* head,
   return nullptr;
 }
 
-std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size) {
+std::FILE* create_temp_file(const char* prefix, const char* ending, char* name,
+                            std::size_t size) {
   char head[path_capacity];
   char leaf[16];
   std::snprintf(leaf, sizeof leaf, "%.3s%04X", prefix, process_number() & 0xFFFF);
   if (!temp_directory(head, sizeof head) ||
       !join_text(head, sizeof head, head, std::strlen(head), leaf))
     return nullptr;
-  return create_first_free(name, size, head, std::strlen(head), ".tmp", file_access::owner_only);
+  return create_first_free(name, size, head, std::strlen(head), ending, file_access::owner_only);
 }

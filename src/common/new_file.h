@@ -27,9 +27,10 @@ std::FILE* create_first_free(char* name, std::size_t size, const char* head,
 
 // Creates a new, empty file readable by its owner only in the temporary
 // directory, named `prefix`, four hexadecimal digits that differ between
-// processes and ".tmp" (numbered as by create_first_free while a name is
-// taken).  Stores its full name in `name` and returns it open for binary
-// writing; nullptr on failure.
-std::FILE* create_temp_file(const char* prefix, char* name, std::size_t size);
+// processes and `ending` (numbered as by create_first_free while a name
+// is taken).  Stores its full name in `name` and returns it open for
+// binary writing; nullptr on failure.
+std::FILE* create_temp_file(const char* prefix, const char* ending, char* name,
+                            std::size_t size);
 
 #endif  // DAREVE_COMMON_NEW_FILE_H_

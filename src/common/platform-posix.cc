@@ -57,6 +57,38 @@ class interrupts_blocked {
   sigset_t earlier_;
 };
 
+// Returns the descriptor of this process that `path` stands for, or -1:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N and
+// /proc/PID/fd/N with this process's PID.  Such a name is a window on an
+// open descriptor (a pipe, a terminal, a file opened for appending), not
+// a file to replace.
+int descriptor_named(const char* path) {
+  struct {
+    const char* name;
+    int descriptor;
+  } const standard[] = {{"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}};
+  for (const auto& entry : standard)
+    if (std::strcmp(path, entry.name) == 0)
+      return entry.descriptor;
+  char own[64];
+  std::snprintf(own, sizeof own, "/proc/%ld/fd/", static_cast<long>(getpid()));
+  const char* number = nullptr;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/", static_cast<const char*>(own)}) {
+    std::size_t length = std::strlen(folder);
+    if (std::strncmp(path, folder, length) == 0)
+      number = path + length;
+  }
+  if (number == nullptr || *number == '\0')
+    return -1;
+  long descriptor = 0;
+  for (const char* digit = number; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9' || descriptor > INT_MAX / 10)
+      return -1;
+    descriptor = descriptor * 10 + (*digit - '0');
+  }
+  return descriptor <= INT_MAX ? static_cast<int>(descriptor) : -1;
+}
+
 // Returns the entry of the made file `path`, or of a free slot when `path`
 // is nullptr; nullptr when there is none.
 made_file* made_file_entry(const char* path) {
@@ -126,8 +158,31 @@ std::FILE* create_new_file(const char* path, file_access access, int* name_taken
   return file;
 }
 
+std::FILE* standard_input_in_binary() {
+  return stdin;
+}
+
+std::FILE* standard_output_in_binary() {
+  return stdout;
+}
+
 std::FILE* open_for_writing_in_place(const char* path) {
-  return std::fopen(path, "wb");
+  // A descriptor's name writes where the descriptor writes, as it is:
+  // opening the name anew would truncate a file opened for appending.
+  int descriptor = descriptor_named(path);
+  if (descriptor < 0)
+    return std::fopen(path, "wb");
+  int copy = dup(descriptor);
+  if (copy < 0)
+    return nullptr;
+  std::FILE* file = fdopen(copy, "wb");
+  if (file == nullptr)
+    close(copy);
+  return file;
+}
+
+int names_standard_output(const char* path) {
+  return descriptor_named(path) == 1;
 }
 
 int remove_file(const char* path) {
@@ -146,6 +201,9 @@ int resolve_links(const char* path, char* target, std::size_t size) {
     return 0;
   }
   for (int hop = 0; hop < max_link_hops; ++hop) {
+    // The links behind a descriptor's name lead to no name to replace.
+    if (descriptor_named(target) >= 0)
+      return 1;
     struct stat info;
     if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
       return 1;
@@ -169,6 +227,8 @@ int resolve_links(const char* path, char* target, std::size_t size) {
 }
 
 replace_check check_replaceable(const char* target) {
+  if (descriptor_named(target) >= 0)
+    return replace_check::in_place;
   struct stat existing;
   if (stat(target, &existing) != 0)
     return replace_check::absent;

@@ -274,6 +274,23 @@ int remove_file(const char* path) {
   return removed;
 }
 
+int names_standard_output(const char*) {
+  return 0;
+}
+
+std::FILE* standard_input_in_binary() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
+}
+
+// A glossary source written byte for byte: CR LF as they are, a 0x1A no
+// end of anything.
+std::FILE* standard_output_in_binary() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  return stdout;
+}
+
 std::FILE* open_for_writing_in_place(const char* path) {
   return stream_of(create_file(path, GENERIC_WRITE, FILE_SHARE_READ, TRUNCATE_EXISTING,
                                FILE_ATTRIBUTE_NORMAL),

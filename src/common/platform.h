@@ -38,7 +38,18 @@ enum class file_access {
 // an existing file, else 0.
 std::FILE* create_new_file(const char* path, file_access access, int* name_taken);
 
-// Opens the existing `path` for binary writing in place, truncating it.
+// Standard input and standard output, set to binary mode (on Windows; on
+// POSIX there is no other).
+std::FILE* standard_input_in_binary();
+std::FILE* standard_output_in_binary();
+
+// Returns 1 when `path` names this process's standard output itself (on
+// POSIX /dev/stdout, /dev/fd/1, /proc/self/fd/1), else 0.
+int names_standard_output(const char* path);
+
+// Opens the existing `path` for binary writing in place, truncating it;
+// a name that stands for a descriptor of this process (/dev/stdout,
+// /dev/fd/N) writes where that descriptor writes, truncating nothing.
 // Returns nullptr on failure.
 std::FILE* open_for_writing_in_place(const char* path);
 
@@ -56,7 +67,8 @@ int resolve_links(const char* path, char* target, std::size_t size);
 enum class replace_check {
   absent,       // nothing: the new file simply takes the name
   replaceable,  // a regular file the user may overwrite
-  in_place,     // no regular file (a device, a FIFO): written in place
+  in_place,     // no regular file (a device, a FIFO), or a name that
+                // stands for a descriptor (/dev/stdout): written in place
   refused,      // a folder, a file the user may not overwrite, or on
                 // Windows one another program holds without delete sharing
 };

@@ -27,8 +27,8 @@ TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   EXPECT_NE(nullptr, std::strchr(path_separators, dir[dir_length - 1])) << dir;
 
   char first[path_capacity], second[path_capacity];
-  file_handle a(create_temp_file("qdx", first, sizeof first));
-  file_handle b(create_temp_file("qdx", second, sizeof second));
+  file_handle a(create_temp_file("qdx", ".tmp", first, sizeof first));
+  file_handle b(create_temp_file("qdx", ".tmp", second, sizeof second));
   ASSERT_TRUE(a && b);
   EXPECT_STRNE(first, second);
   EXPECT_EQ(0, std::strncmp(first, dir, dir_length)) << first;
@@ -51,12 +51,12 @@ TEST(Platform, TheRunHoldsAtMostItsShareOfNewFiles) {
   // for max_files_made, and a removal gives its room back.
   char names[max_files_made + 1][path_capacity];
   for (std::size_t i = 0; i < max_files_made; ++i) {
-    file_handle file(create_temp_file("qdx", names[i], sizeof names[i]));
+    file_handle file(create_temp_file("qdx", ".tmp", names[i], sizeof names[i]));
     ASSERT_TRUE(file) << i;
   }
-  EXPECT_EQ(nullptr, create_temp_file("qdx", names[max_files_made], path_capacity));
+  EXPECT_EQ(nullptr, create_temp_file("qdx", ".tmp", names[max_files_made], path_capacity));
   EXPECT_EQ(1, remove_file(names[0]));
-  file_handle again(create_temp_file("qdx", names[0], sizeof names[0]));
+  file_handle again(create_temp_file("qdx", ".tmp", names[0], sizeof names[0]));
   EXPECT_TRUE(again);
   again.reset();
   for (std::size_t i = 0; i < max_files_made; ++i)
@@ -84,12 +84,12 @@ TEST(Platform, AFailedStreamCallIsToldByItsOwnCause) {
 
 TEST(Platform, TemporaryFileFailsWhenTheNameCannotFit) {
   char name[8];
-  EXPECT_EQ(nullptr, create_temp_file("qdx", name, sizeof name));
+  EXPECT_EQ(nullptr, create_temp_file("qdx", ".tmp", name, sizeof name));
 }
 
 TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   char name[path_capacity];
-  file_handle temp(create_temp_file("qdx", name, sizeof name));
+  file_handle temp(create_temp_file("qdx", ".tmp", name, sizeof name));
   ASSERT_TRUE(temp);
   ASSERT_EQ(1, std::fputs("kept", temp.get()) >= 0);
   ASSERT_EQ(1, close_file(temp));
@@ -195,7 +195,7 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
   wide_folder.insert(0, L"\\\\?\\");
   ASSERT_TRUE(CreateDirectoryW(wide_folder.c_str(), nullptr));
   static conversion job;
-  start_conversion(job, "in.qdx", name.c_str(), text_rules::plain, 0);
+  start_conversion(job, "in.qdx", conversion_options{name.c_str(), text_rules::plain, 1, 0});
   std::strcpy(job.output, name.c_str());
   ASSERT_EQ(1, resolve_links(job.output, job.output_target, sizeof job.output_target));
   file_handle out(begin_replacement(job));

@@ -133,8 +133,8 @@ void take_answer(const char* value, char* answer, std::size_t limit) {
   store(value, length, answer, limit);
 }
 
-void ask(const char* prompt, char* answer, std::size_t limit) {
-  std::fputs(prompt, stdout);
-  std::fflush(stdout);
+void ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit) {
+  std::fputs(prompt, console);
+  std::fflush(console);
   read_answer(stdin, answer, limit);
 }

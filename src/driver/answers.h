@@ -26,8 +26,10 @@ void read_answer(std::FILE* in, char* answer, std::size_t limit);
 // whole_character_cut says.
 void take_answer(const char* value, char* answer, std::size_t limit);
 
-// Prints `prompt`, flushes standard output so the prompt shows even when
-// input comes from a pipe, and reads the answer as read_answer does.
-void ask(const char* prompt, char* answer, std::size_t limit);
+// Prints `prompt` on `console` (standard output, or standard error when
+// standard output carries the glossary source), flushes it so the prompt
+// shows even when input comes from a pipe, and reads the answer from
+// standard input as read_answer does.
+void ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit);
 
 #endif  // DAREVE_DRIVER_ANSWERS_H_

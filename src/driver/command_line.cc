@@ -59,7 +59,7 @@ constexpr char help_text[] =
     "The manual page dareve(1) and the README tell more.\n";
 
 // The options that take no value.
-enum class flag { none, help, version, quiet, full_text };
+enum class flag { none, help, version, quiet, full_text, to_stdout };
 
 // Returns which flag `argument` is, exactly, or none.
 flag flag_of(const char* argument) {
@@ -69,7 +69,7 @@ flag flag_of(const char* argument) {
   } const flags[] = {
       {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
       {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
-      {"--full-text", flag::full_text},
+      {"--full-text", flag::full_text}, {"-c", flag::to_stdout}, {"--stdout", flag::to_stdout},
 #ifdef _WIN32
       {"/?", flag::help},
 #endif
@@ -140,6 +140,7 @@ void read_command_line(int argc, char** argv, command_line& line) {
   line.action = command_action::convert;
   int names = 0;
   bool only_names = false;
+  bool stdout_asked = false;  // -c or --stdout
   for (int i = 1; i < argc; ++i) {
     char* argument = argv[i];
     if (only_names) {
@@ -161,6 +162,9 @@ void read_command_line(int argc, char** argv, command_line& line) {
       case flag::full_text:
         line.settings.full_text = 1;
         continue;
+      case flag::to_stdout:
+        stdout_asked = true;
+        continue;
       case flag::none:
         break;
     }
@@ -179,11 +183,46 @@ void read_command_line(int argc, char** argv, command_line& line) {
     argv[++names] = argument;
   }
   line.glossary_count = names;
+  run_settings& settings = line.settings;
+  const bool output_is_stdout =
+      settings.output != nullptr && std::strcmp(settings.output, standard_stream_name) == 0;
+  bool from_stdin = false;
+  for (int i = 1; i <= names; ++i)
+    from_stdin = from_stdin || std::strcmp(argv[i], standard_stream_name) == 0;
+  settings.to_stdout = stdout_asked || output_is_stdout ||
+                       (from_stdin && settings.output == nullptr);
   if (names == 0)
     decide(line, command_action::usage, nullptr);
-  else if (names > 1 && line.settings.output != nullptr)
+  else if (stdout_asked && settings.output != nullptr && !output_is_stdout)
+    decide(line, command_action::stdout_and_output, nullptr);
+  else if (names > 1 && settings.output != nullptr)
     decide(line, command_action::output_for_many, nullptr);
+  else if (names > 1 && stdout_asked)
+    decide(line, command_action::stdout_for_many, nullptr);
+  else if (names > 1 && from_stdin)
+    decide(line, command_action::stdin_not_alone, nullptr);
 }
+
+int refuse_run(const char* message) {
+  std::fflush(stdout);
+  std::fputs("dareve: ", stderr);
+  print_name(stderr, message);
+  std::fputs("\nTry 'dareve --help' for more information.\n", stderr);
+  std::fflush(stderr);
+  return 1;
+}
+
+namespace {
+
+// Prints "dareve: ", `head`, the argument `culprit` and `tail` as a
+// refused run does.  Returns 1.
+int refuse_with(const char* head, const char* culprit, const char* tail) {
+  char message[path_capacity];
+  std::snprintf(message, sizeof message, "%s%s%s", head, culprit, tail);
+  return refuse_run(message);
+}
+
+}  // namespace
 
 int print_command_message(const command_line& line) {
   switch (line.action) {
@@ -194,22 +233,22 @@ int print_command_message(const command_line& line) {
       std::fputs("dareve " DAREVE_VERSION "\n", stdout);
       return 0;
     case command_action::unknown_option:
-      std::fputs("unknown option ", stdout);
-      print_name(stdout, line.culprit);
-      std::fputs("\n", stdout);
-      return 1;
+      return refuse_with("unknown option ", line.culprit, "");
     case command_action::missing_value:
-      std::fputs("option ", stdout);
-      print_name(stdout, line.culprit);
-      std::fputs(" needs a value\n", stdout);
-      return 1;
+      return refuse_with("option ", line.culprit, " needs a value");
     case command_action::output_for_many:
-      std::fputs("option -o needs exactly one glossary\n", stdout);
-      return 1;
+      return refuse_run("option -o needs exactly one glossary");
+    case command_action::stdout_for_many:
+      return refuse_run("option -c needs exactly one glossary");
+    case command_action::stdout_and_output:
+      return refuse_run("options -c and -o exclude each other");
+    case command_action::stdin_not_alone:
+      return refuse_run("- must be the only glossary");
     case command_action::usage:
     case command_action::convert:
       break;
   }
+  // The first version's usage line, which scripts may look for.
   std::fputs("usage: dareve.exe filename.qdx\n", stdout);
   return 1;
 }

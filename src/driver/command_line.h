@@ -1,6 +1,7 @@
 // The command line: options, then the glossaries to convert.
 //
 //   dareve [OPTION]... GLOSSARY.qdx...
+//   dareve [OPTION]... -              (the glossary from standard input)
 //
 // Arguments are read left to right up to "--"; every argument after it
 // names a glossary.  An option is an exact option word, or a long value
@@ -18,10 +19,18 @@ struct run_settings {
   const char* description;      // -d, --description
   const char* source_language;  // --source-language: "English" otherwise
   const char* target_language;  // --target-language
-  const char* output;           // -o, --output: stem + ".gls" otherwise
+  const char* output;           // -o, --output: stem + ".gls" otherwise;
+                                // "-" is standard output
   int quiet;                    // -q, --quiet: no progress lines
   int full_text;                // --full-text: the texts whole, in any language
+  int to_stdout;                // -c, --stdout, -o -, or the glossary "-"
+                                // without -o: the source goes to standard
+                                // output, which then carries nothing else
 };
+
+// The name that stands for standard input as a glossary, and for standard
+// output as -o's value.
+constexpr char standard_stream_name[] = "-";
 
 // What the run is to do.
 enum class command_action {
@@ -32,6 +41,9 @@ enum class command_action {
   unknown_option,  // print "unknown option ARG"
   missing_value,   // print "option ARG needs a value"
   output_for_many, // -o with more than one glossary
+  stdout_for_many, // -c with more than one glossary
+  stdout_and_output,  // -c with -o FILE
+  stdin_not_alone, // "-" among other glossaries
 };
 
 struct command_line {
@@ -48,8 +60,14 @@ struct command_line {
 // rearranged; the strings are untouched).
 void read_command_line(int argc, char** argv, command_line& line);
 
-// Prints the message of an action other than convert to standard output.
-// Returns the run's exit status: 0 for help and version, 1 otherwise.
+// Prints the message of an action other than convert: help, the version
+// and the usage line on standard output, a mistake on standard error with
+// a hint to --help.  Returns the run's exit status: 0 for help and
+// version, 1 otherwise.
 int print_command_message(const command_line& line);
+
+// Prints "dareve: " and `message` on standard error, then the hint to
+// --help.  Returns 1, the status of a run refused before it began.
+int refuse_run(const char* message);
 
 #endif  // DAREVE_DRIVER_COMMAND_LINE_H_

@@ -26,6 +26,12 @@ const char* action_name(command_action action) {
       return "missing";
     case command_action::output_for_many:
       return "output-for-many";
+    case command_action::stdout_for_many:
+      return "stdout-for-many";
+    case command_action::stdout_and_output:
+      return "stdout-and-output";
+    case command_action::stdin_not_alone:
+      return "stdin-not-alone";
   }
   return "?";
 }
@@ -58,8 +64,11 @@ std::string read(const strings& args) {
     out += " q";
   if (s.full_text)
     out += " full";
-  if (line.action == command_action::convert || line.action == command_action::usage ||
-      line.action == command_action::output_for_many)
+  if (s.to_stdout)
+    out += " stdout";
+  if (line.action != command_action::help && line.action != command_action::version &&
+      line.action != command_action::unknown_option &&
+      line.action != command_action::missing_value)
     for (int i = 1; i <= line.glossary_count; ++i)
       out += std::string(" [") + argv[static_cast<std::size_t>(i)] + "]";
   return out;
@@ -84,7 +93,21 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"--full-text=1", "d.qdx"}, "unknown(--full-text=1)"},
       {{"--full", "d.qdx"}, "unknown(--full)"},
       {{"--output=x=y.gls", "d.qdx"}, "convert o=x=y.gls [d.qdx]"},
-      {{"-o", "-", "d.qdx"}, "convert o=- [d.qdx]"},
+      {{"-o", "-", "d.qdx"}, "convert o=- stdout [d.qdx]"},
+      {{"-o", "./-", "d.qdx"}, "convert o=./- [d.qdx]"},
+      // Standard output: -c, --stdout, -o -, and standard input without -o.
+      {{"-c", "d.qdx"}, "convert stdout [d.qdx]"},
+      {{"d.qdx", "--stdout"}, "convert stdout [d.qdx]"},
+      {{"-c", "-o", "-", "d.qdx"}, "convert o=- stdout [d.qdx]"},
+      {{"-"}, "convert stdout [-]"},
+      {{"-o", "x.gls", "-"}, "convert o=x.gls [-]"},
+      {{"-c", "-o", "x.gls", "d.qdx"}, "stdout-and-output o=x.gls stdout [d.qdx]"},
+      {{"-c", "a.qdx", "b.qdx"}, "stdout-for-many stdout [a.qdx] [b.qdx]"},
+      {{"--stdout", "a.qdx", "b.qdx"}, "stdout-for-many stdout [a.qdx] [b.qdx]"},
+      {{"-o", "-", "a.qdx", "b.qdx"}, "output-for-many o=- stdout [a.qdx] [b.qdx]"},
+      {{"a.qdx", "-"}, "stdin-not-alone stdout [a.qdx] [-]"},
+      {{"--", "-", "-"}, "stdin-not-alone stdout [-] [-]"},
+      {{"-c=1", "d.qdx"}, "unknown(-c=1)"},
       // The last of two values wins; a value is never an option.
       {{"-a", "A1", "--author=A2", "d.qdx"}, "convert a=A2 [d.qdx]"},
       {{"-a", "-q", "-t", "--help", "-o", "--", "d.qdx"}, "convert a=-q t=--help o=-- [d.qdx]"},
@@ -92,7 +115,6 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"--", "--help", "-q"}, "convert [--help] [-q]"},
       {{"-q", "--", "-x.qdx"}, "convert q [-x.qdx]"},
       // Names that merely begin with '-'.
-      {{"-"}, "convert [-]"},
       {{"--help.qdx"}, "convert [--help.qdx]"},
       {{"-x.y=z"}, "convert [-x.y=z]"},
       // Help and version answer first, whatever follows.

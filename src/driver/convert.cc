@@ -22,31 +22,39 @@ void remove_what_was_made(conversion& c) {
 // Reports the failure of `c` with its fixed `message` and its cause
 // line, removes what it made, and returns the failure status.
 int fail(conversion& c, const char* message) {
-  std::fputs(message, stdout);
+  std::fputs(message, c.console);
   report_failure(c.failure);
   remove_what_was_made(c);
-  std::fflush(stdout);
+  std::fflush(c.console);
   return exit_failure;
 }
 
 // Works out the names of `c` that exist before the run: the input's
-// stem, the glossary source (-o, else stem + ".gls") and the file it
-// leads to.  Returns 1 when the input may be converted into it: a valid
-// input name, and a glossary source that is not the input itself (under
-// any name).  Notes why not otherwise.
+// stem, when the work file goes beside it, and the glossary source (-o,
+// else stem + ".gls"; "-" for standard output) and the file it leads to.
+// Returns 1 when the input may be converted into it: a valid input name
+// where files are named after it, and a glossary source that is not the
+// input itself (under any name).  Notes why not otherwise.
 int name_files(conversion& c) {
-  const char* problem = input_name_problem(c.input, path_separators, path_capacity, &c.stem);
-  if (problem != nullptr) {
-    note_failure(c.failure, c.input, problem);
-    return 0;
+  if (!c.work_in_temp) {
+    const char* problem =
+        input_name_problem(c.input, path_separators, path_capacity, &c.stem);
+    if (problem != nullptr) {
+      note_failure(c.failure, c.input, problem);
+      return 0;
+    }
   }
-  const char* given = c.output_option;
+  // Standard output is shown as -o named it, or as "-".
+  const char* given = c.to_stdout && c.output_option == nullptr ? "-" : c.output_option;
   if (given == nullptr ? !join_text(c.output, sizeof c.output, c.input, c.stem, ".gls")
                        : !join_text(c.output, sizeof c.output, given, std::strlen(given), "")) {
     note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
     return 0;
   }
-  if (same_file(c.input, c.output) || (given != nullptr && same_entry(c.input, c.output))) {
+  if (c.to_stdout)
+    return 1;
+  if (!c.from_stdin &&
+      (same_file(c.input, c.output) || (given != nullptr && same_entry(c.input, c.output)))) {
     note_failure(c.failure, c.output,
                  given != nullptr ? "is the input" : "is the input under another name");
     return 0;
@@ -61,7 +69,7 @@ int name_files(conversion& c) {
 // Returns 1 when the glossary source of `c` is one of the files `written`.
 int written_earlier(const conversion& c, const written_sources& written) {
   file_identity target;
-  if (!identify_file(c.output_target, &target))
+  if (c.to_stdout || !identify_file(c.output_target, &target))
     return 0;
   for (std::size_t i = 0; i < written.count; ++i)
     if (same_identity(written.files[i], target))
@@ -72,7 +80,7 @@ int written_earlier(const conversion& c, const written_sources& written) {
 // Adds the glossary source of `c`, just written, to `written`, which has
 // room for it.
 void remember_written(const conversion& c, written_sources& written) {
-  if (identify_file(c.output_target, &written.files[written.count]))
+  if (!c.to_stdout && identify_file(c.output_target, &written.files[written.count]))
     ++written.count;
 }
 
@@ -98,6 +106,6 @@ int convert_glossary(conversion& c, written_sources& written) {
     report_warning(c.input, "payload cut short, terms may be missing");
   if (c.terms_written == 0)
     report_warning(c.input, "no term written");
-  std::fflush(stdout);
+  std::fflush(c.console);
   return c.cut_short || c.terms_written == 0 ? exit_warning : exit_success;
 }

@@ -18,25 +18,27 @@
 namespace {
 
 // Fills `answer` from the option `value` when it was given, else asks
-// `prompt` on the console.
-void answer_or_ask(const char* value, const char* prompt, char* answer, std::size_t limit) {
+// `prompt` on `console`.
+void answer_or_ask(std::FILE* console, const char* value, const char* prompt, char* answer,
+                   std::size_t limit) {
   if (value != nullptr)
     take_answer(value, answer, limit);
   else
-    ask(prompt, answer, limit);
+    ask(console, prompt, answer, limit);
 }
 
 // Composes `header` from the options and, for what they leave open, the
-// user's answers, asked in their order.
-void compose_header_for(const run_settings& settings, header_block& header) {
+// user's answers, asked on `console` in their order.
+void compose_header_for(const run_settings& settings, std::FILE* console, header_block& header) {
   char author[max_author_length + 1];
   char title[max_title_length + 1];
   char description[max_description_length + 1];
   char source_language[max_language_length + 1];
   char target_language[max_language_length + 1];
-  answer_or_ask(settings.author, "gls Author:", author, max_author_length);
-  answer_or_ask(settings.title, "gls Title:", title, max_title_length);
-  answer_or_ask(settings.description, "gls Description:", description, max_description_length);
+  answer_or_ask(console, settings.author, "gls Author:", author, max_author_length);
+  answer_or_ask(console, settings.title, "gls Title:", title, max_title_length);
+  answer_or_ask(console, settings.description, "gls Description:", description,
+                max_description_length);
   take_answer(settings.source_language ? settings.source_language : default_language,
               source_language, max_language_length);
   take_answer(settings.target_language ? settings.target_language : default_language,
@@ -63,14 +65,28 @@ int run(int argc, char** argv) {
   if (line.action != command_action::convert)
     return print_command_message(line);
   const run_settings& settings = line.settings;
+  if (std::strcmp(argv[1], standard_stream_name) == 0) {
+    // Standard input holds the glossary: it cannot give the answers too.
+    if (settings.author == nullptr || settings.title == nullptr ||
+        settings.description == nullptr)
+      return refuse_run("-: give -a, -t and -d when the glossary comes from standard input");
+    if (is_interactive(stdin))
+      return refuse_run("-: standard input is a terminal");
+  }
+  // -o /dev/stdout is standard output too: it then carries the source
+  // alone.
+  const int to_stdout = settings.to_stdout ||
+                        (settings.output != nullptr && names_standard_output(settings.output));
+  const conversion_options options{settings.output,
+                                   settings.full_text ? text_rules::full : text_rules::plain,
+                                   settings.quiet, to_stdout};
   // Static: large; the batch's, not any one conversion's.
   static written_sources written;
   int status = exit_success;
   for (int i = 1; i <= line.glossary_count; ++i) {
     conversion c;
-    start_conversion(c, argv[i], settings.output,
-                     settings.full_text ? text_rules::full : text_rules::plain, !settings.quiet);
-    compose_header_for(settings, c.header);
+    start_conversion(c, argv[i], options);
+    compose_header_for(settings, c.console, c.header);
     status = worst_status(status, convert_glossary(c, written));
   }
   return status;

@@ -11,7 +11,7 @@
 namespace {
 
 // Byte of the container that holds the payload offset.
-constexpr long payload_offset_position = 5;
+constexpr std::size_t payload_offset_position = 5;
 
 constexpr char temp_file_prefix[] = "qdx";
 
@@ -44,29 +44,23 @@ void note_temp_failure(failure_note& failure, temp_call call, const char* cause 
     note_system_error(failure, folder, code);
 }
 
-// Reads the payload offset from `input`, the input of `c`.  Returns it,
-// or -1 when the input is too short or unreadable.
-int read_payload_offset(conversion& c, std::FILE* input) {
-  if (!seek_file(input, payload_offset_position)) {
+// Reads up to `count` bytes of `input`, the input of `c`, into `bytes`.
+// Returns how many it read (fewer only at the end of the input), or -1
+// on a read error (noted).
+long read_input(conversion& c, std::FILE* input, unsigned char* bytes, std::size_t count) {
+  clear_io_error();
+  std::size_t got = std::fread(bytes, 1, count, input);
+  if (got < count && std::ferror(input)) {
     note_io_failure(c.failure, c.input);
     return -1;
   }
-  clear_io_error();
-  int offset = std::fgetc(input);
-  if (offset != EOF)
-    return offset;
-  if (std::ferror(input))
-    note_io_failure(c.failure, c.input);
-  else
-    note_failure(c.failure, c.input, "too short to be a compiled glossary");
-  return -1;
+  return static_cast<long>(got);
 }
 
-// Writes the first `count` bytes of `chunk` to `file`.  Returns 1, or 0 on
-// failure.
-int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
+// Writes `count` bytes at `bytes` to `file`.  Returns 1, or 0 on failure.
+int write_bytes(std::FILE* file, const unsigned char* bytes, std::size_t count) {
   clear_io_error();
-  return count == 0 || std::fwrite(chunk.data(), 1, count, file) == count;
+  return count == 0 || std::fwrite(bytes, 1, count, file) == count;
 }
 
 // Copies everything from `input`'s current position to its end into the
@@ -74,13 +68,11 @@ int write_chunk(std::FILE* file, const copy_chunk& chunk, std::size_t count) {
 // a read or write error.
 int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& chunk) {
   for (;;) {
-    clear_io_error();
-    std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
-    if (count < chunk.size() && std::ferror(input)) {
-      note_io_failure(c.failure, c.input);
+    long got = read_input(c, input, chunk.data(), chunk.size());
+    if (got < 0)
       return 0;
-    }
-    if (!write_chunk(temp, chunk, count)) {
+    std::size_t count = static_cast<std::size_t>(got);
+    if (!write_bytes(temp, chunk.data(), count)) {
       note_temp_failure(c.failure, temp_call::io);
       return 0;
     }
@@ -90,17 +82,31 @@ int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& ch
 }
 
 // Copies the payload of `input` into the temporary payload file `temp`,
-// printing the payload offset.  Returns 1, or 0 on failure.
+// printing the payload offset.  The input is read as a stream, from its
+// start, so that a pipe serves as well as a file: the bytes before the
+// payload are read and dropped, and a payload that begins inside the
+// container's first six bytes begins with those already read.  Returns
+// 1, or 0 on failure.
 int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk& chunk) {
-  int offset = read_payload_offset(c, input);
-  if (offset < 0)
+  std::array<unsigned char, payload_offset_position + 1> head;
+  long got = read_input(c, input, head.data(), head.size());
+  if (got < 0)
     return 0;
+  if (static_cast<std::size_t>(got) < head.size()) {
+    note_failure(c.failure, c.input, "too short to be a compiled glossary");
+    return 0;
+  }
+  const std::size_t offset = head[payload_offset_position];
   if (c.show_progress) {
     std::printf("zlib header@0x%X\n", static_cast<unsigned>(offset));
     std::fflush(stdout);
   }
-  if (!seek_file(input, static_cast<unsigned>(offset))) {
-    note_io_failure(c.failure, c.input);
+  if (offset < head.size()) {
+    if (!write_bytes(temp.get(), head.data() + offset, head.size() - offset)) {
+      note_temp_failure(c.failure, temp_call::io);
+      return 0;
+    }
+  } else if (read_input(c, input, chunk.data(), offset - head.size()) < 0) {
     return 0;
   }
   if (!copy_to_end(c, input, temp.get(), chunk))
@@ -136,15 +142,19 @@ int note_decoding_failure(conversion& c, gzip_outcome outcome) {
   return 0;
 }
 
-// Creates the work file of `c` beside its input, never replacing an
-// existing file: stem + ".dat", or while that name is taken (or is where
-// the glossary source goes) the next of stem + ".1.dat", stem + ".2.dat",
-// ...; names it in c.work_file.
-// Returns it open for binary writing, or nullptr on failure (noted).
+// Creates the work file of `c`, never replacing an existing file: in the
+// temporary folder as qdxNNNN.dat when c.work_in_temp, else beside the
+// input as stem + ".dat", or while that name is taken (or is where the
+// glossary source goes) the next of stem + ".1.dat", stem + ".2.dat", ...
+// Names it in c.work_file.  Returns it open for binary writing, or
+// nullptr on failure (noted).
 std::FILE* create_work_file(conversion& c) {
   char tried[path_capacity] = "";
   std::FILE* file =
-      create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual, c.output);
+      c.work_in_temp
+          ? create_temp_file(temp_file_prefix, ".dat", tried, sizeof tried)
+          : create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual,
+                              c.output);
   if (file != nullptr)
     std::memcpy(c.work_file, tried, std::strlen(tried) + 1);
   else if (tried[0] == '\0')
@@ -184,7 +194,7 @@ int decompress_payload(conversion& c, copy_chunk& chunk) {
 // failure (noted).
 std::FILE* create_payload_file(conversion& c) {
   char tried[path_capacity] = "";
-  std::FILE* file = create_temp_file(temp_file_prefix, tried, sizeof tried);
+  std::FILE* file = create_temp_file(temp_file_prefix, ".tmp", tried, sizeof tried);
   if (file != nullptr)
     std::memcpy(c.payload_file, tried, std::strlen(tried) + 1);
   else
@@ -197,16 +207,17 @@ std::FILE* create_payload_file(conversion& c) {
 int unpack_container(conversion& c) {
   // Static: large, and one conversion runs at a time.
   static copy_chunk chunk;
-  file_handle input(open_for_reading(c.input));
-  if (!input) {
+  file_handle input_file(c.from_stdin ? nullptr : open_for_reading(c.input));
+  if (!c.from_stdin && !input_file) {
     note_system_failure(c.failure, c.input);
     return 0;
   }
+  std::FILE* input = c.from_stdin ? standard_input_in_binary() : input_file.get();
   file_handle temp(create_payload_file(c));
   if (!temp)
     return 0;
-  int unpacked = copy_payload(c, input.get(), temp, chunk);
-  input.reset();
+  int unpacked = copy_payload(c, input, temp, chunk);
+  input_file.reset();
   temp.reset();
   if (unpacked)
     unpacked = decompress_payload(c, chunk);

@@ -8,10 +8,11 @@
 
 #include "common/conversion.h"
 
-// Unpacks the input of `c` (its stem known) into a new work file beside
-// it, never replacing an existing file: stem + ".dat", or while that name
-// is taken (or is where the glossary source goes) the next of
-// stem + ".1.dat", stem + ".2.dat", ...  Names it in
+// Unpacks the input of `c` (a file, or standard input, read from its
+// start to its end) into a new work file: in the temporary folder when
+// c.work_in_temp, else beside the input, never replacing an existing
+// file: stem + ".dat", or while that name is taken (or is where the
+// glossary source goes) the next of stem + ".1.dat", ...  Names it in
 // c.work_file once created.  Prints "zlib header@0x%X\n" with the payload
 // offset when c.show_progress.  Returns 1 once the whole payload is
 // decompressed, with c.cut_short 1 when the payload ended inside its gzip

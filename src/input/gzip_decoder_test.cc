@@ -42,7 +42,7 @@ std::string read_back(const char* name) {
 decoded decode(const std::string& payload, std::size_t input_size, std::size_t output_size) {
   scratch_file source(payload);
   char sink_name[path_capacity];
-  file_handle sink(create_temp_file("qdx", sink_name, sizeof sink_name));
+  file_handle sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
   if (!sink)
     throw std::runtime_error("cannot create a temporary file");
   std::vector<unsigned char> input(input_size), output(output_size);
@@ -195,10 +195,10 @@ TEST(GzipDecoderTest, ReadError) {
   gzip_buffers buffers{input.data(), input.size(), output.data(), output.size()};
   // A payload open only for writing gives no bytes.
   char name[path_capacity];
-  file_handle write_only(create_temp_file("qdx", name, sizeof name));
+  file_handle write_only(create_temp_file("qdx", ".tmp", name, sizeof name));
   ASSERT_TRUE(write_only);
   char sink_name[path_capacity];
-  file_handle sink(create_temp_file("qdx", sink_name, sizeof sink_name));
+  file_handle sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
   ASSERT_TRUE(sink);
   EXPECT_EQ(gzip_outcome::read_error, decode_gzip(write_only.get(), sink.get(), buffers));
   write_only.reset();

@@ -184,7 +184,7 @@ TEST(RecordStream, ReadErrorIsToldApartFromTheEnd) {
   GTEST_SKIP() << "the Windows C runtime under wine reports no error for such a read";
 #endif
   char name[path_capacity];
-  std::FILE* temp = create_temp_file("qdx", name, sizeof name);
+  std::FILE* temp = create_temp_file("qdx", ".tmp", name, sizeof name);
   ASSERT_TRUE(temp != nullptr && std::fclose(temp) == 0);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name, "wb"), std::fclose);
   ASSERT_TRUE(file);

@@ -139,13 +139,10 @@ int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
 }
 
 // Writes the header block and the terms of the work file of `c` to
-// `output` through `sink`, then closes `output`.  Returns 1 when every
-// byte reached the file, 0 otherwise (noted).
-int write_contents(conversion& c, file_handle& output, output_sink& sink,
-                   record_stream& stream) {
-  // The sink does the buffering; stdio would only copy twice.
-  std::setvbuf(output.get(), nullptr, _IONBF, 0);
-  sink.file = output.get();
+// `output` through `sink`.  Returns 1 when every byte was written, 0
+// otherwise (noted).
+int write_contents(conversion& c, std::FILE* output, output_sink& sink, record_stream& stream) {
+  sink.file = output;
   sink.owner = &c;
   sink.used = 0;
   sink.failed = 0;
@@ -161,13 +158,44 @@ int write_contents(conversion& c, file_handle& output, output_sink& sink,
     return 0;
   }
   start_record_stream(stream, work.get());
-  if (!write_terms(c, stream, sink) || !flush_sink(sink))
+  return write_terms(c, stream, sink) && flush_sink(sink);
+}
+
+// Writes the glossary source of `c` to standard output, which it leaves
+// open.  Returns 1 when every byte reached it, 0 otherwise (noted).
+int write_to_standard_output(conversion& c, output_sink& sink, record_stream& stream) {
+  std::FILE* out = standard_output_in_binary();
+  if (!write_contents(c, out, sink, stream))
     return 0;
-  if (!close_file(output)) {
+  clear_io_error();
+  if (std::fflush(out) != 0 || std::ferror(out)) {
     note_io_failure(c.failure, c.output);
     return 0;
   }
   return 1;
+}
+
+// Writes the glossary source of `c` to the file it names, through a fresh
+// file that replaces an earlier one only once complete.  Returns 1, or 0
+// with the earlier file as it was (noted).
+int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
+  file_handle output(begin_replacement(c));
+  if (!output)
+    return 0;
+  // The sink does the buffering; stdio would only copy twice.
+  std::setvbuf(output.get(), nullptr, _IONBF, 0);
+  int written = write_contents(c, output.get(), sink, stream);
+  if (written && !close_file(output)) {
+    note_io_failure(c.failure, c.output);
+    written = 0;
+  }
+  output.reset();
+  if (!written) {
+    // The earlier glossary source, if any, is still whole.
+    abandon_replacement(c);
+    return 0;
+  }
+  return commit_replacement(c);
 }
 
 }  // namespace
@@ -183,17 +211,8 @@ int write_glossary_source(conversion& c) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }
-  file_handle output(begin_replacement(c));
-  if (!output)
-    return 0;
-  int written = write_contents(c, output, sink, stream);
-  output.reset();
-  if (!written) {
-    // The earlier glossary source, if any, is still whole.
-    abandon_replacement(c);
-    return 0;
-  }
-  if (!commit_replacement(c))
+  if (!(c.to_stdout ? write_to_standard_output(c, sink, stream)
+                    : write_to_file(c, sink, stream)))
     return 0;
   remove_file(c.work_file);
   c.work_file[0] = '\0';

@@ -50,7 +50,7 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     earlier << "earlier";
   }
   static conversion c;
-  start_conversion(c, path("dict.qdx").c_str(), nullptr, text_rules::plain, 0);
+  start_conversion(c, path("dict.qdx").c_str(), conversion_options{nullptr, text_rules::plain, 1, 0});
   ASSERT_EQ(1, compose_header(c.header, "T", "A", "D"));
   std::strcpy(c.work_file, path("dict.dat").c_str());
   std::strcpy(c.output, path("dict.gls").c_str());
