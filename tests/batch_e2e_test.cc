@@ -174,4 +174,45 @@ TEST_F(BatchTest, ADroppedBatchPausesOnceAtTheEnd) {
   EXPECT_EQ(source("bee", "T2", "A2", "D2"), read_file(path("bee.gls")));
 }
 
+TEST_F(BatchTest, WildcardsAreExpandedAsAShellWould) {
+  if (!testing_windows_program())
+    GTEST_SKIP() << "a POSIX shell expands wildcards before the program starts";
+  // In byte order B, C, a, aB; a shell lists them a, aB, B, C.
+  for (const char* name : {"B.qdx", "a.qdx", "C.QDX", "aB.qdx"})
+    write_file(path(name), glossary(std::string(name).substr(0, std::string(name).find('.'))));
+  write_file(path("d.txt"), "not a glossary");
+  std::filesystem::create_directory(path("folder.qdx"));
+  struct {
+    strings patterns;
+    strings written;  // in the order converted
+    std::string errors;
+  } cases[] = {
+      // Sorted by name, letter case ignored; folders left out.
+      {{"*.qdx"}, {"a.gls", "aB.gls", "B.gls", "C.gls"}, ""},
+      {{"?.qdx"}, {"a.gls", "B.gls", "C.gls"}, ""},
+      {{"A*.QDX", "b.qdx"}, {"a.gls", "aB.gls", "b.gls"}, ""},
+      {{"z*.qdx", "?b.qdx"}, {"aB.gls"}, "dareve: z*.qdx: no file matches\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"a.gls", "aB.gls", "B.gls", "b.gls", "C.gls"})
+      std::filesystem::remove(path(name));
+    // An option's value is never expanded: the title stays "?".
+    strings args = {"-a", "A", "-t", "?", "-d", "D"};
+    args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+    run_result result = run(args, "");
+    std::string shown;
+    for (std::size_t at = result.out.find("gls filename:"); at != std::string::npos;
+         at = result.out.find("gls filename:", at + 1))
+      shown += result.out.substr(at + 13, result.out.find('\n', at) - at - 13) + " ";
+    std::string expected;
+    for (const std::string& name : c.written)
+      expected += name + " ";
+    EXPECT_EQ(expected, shown) << c.patterns[0];
+    EXPECT_EQ(c.errors, result.err) << c.patterns[0];
+    EXPECT_EQ(c.errors.empty() ? 0 : 1, result.exit_status) << c.patterns[0];
+    EXPECT_EQ(0u, read_file(path(c.written[0])).rfind(expected_header("?", "A", "D"), 0))
+        << c.patterns[0];
+  }
+}
+
 }  // namespace

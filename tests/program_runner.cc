@@ -283,9 +283,21 @@ void read_first_line(running_program& program) {
   write_file(program.out_path, line);
 }
 
+// Returns true when `line` is one the program prints on standard error:
+// its own lines, and the prompts, messages and hint that go there when
+// standard output carries the glossary source.
+bool programs_own_line(const std::string& line) {
+  for (const char* start : {"dareve: ", "gls Author:", "gls Title:", "gls Description:",
+                            "error uncompressing QDX.", "error writing GLS.",
+                            "invalid filename", "Try 'dareve --help'"})
+    if (line.rfind(start, 0) == 0)
+      return true;
+  return false;
+}
+
 // Shows on the test's own standard error every line of `err` that is not
-// the program's ("dareve: ..."): wine's own complaints, so that a run it
-// dropped can be told from a fault of the program (see .ci/run).
+// the program's: wine's own complaints, so that a run it dropped can be
+// told from a fault of the program (see .ci/run).
 void echo_wines_own_lines(const std::string& err) {
   std::size_t at = 0;
   while (at < err.size()) {
@@ -293,7 +305,7 @@ void echo_wines_own_lines(const std::string& err) {
     if (end == std::string::npos)
       end = err.size();
     std::string line = err.substr(at, end - at);
-    if (line.rfind("dareve: ", 0) != 0)
+    if (!programs_own_line(line))
       std::fprintf(stderr, "wine said: %s\n", line.c_str());
     at = end + 1;
   }

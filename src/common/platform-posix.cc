@@ -181,6 +181,16 @@ std::FILE* open_for_writing_in_place(const char* path) {
   return file;
 }
 
+// A POSIX shell has expanded every pattern before the program starts:
+// '*' and '?' are bytes of a name.
+int is_wildcard_pattern(const char*) {
+  return 0;
+}
+
+long matching_files(const char*, char*, std::size_t) {
+  return 0;
+}
+
 int names_standard_output(const char* path) {
   return descriptor_named(path) == 1;
 }

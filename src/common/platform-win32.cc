@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +366,127 @@ int symlink_destination(const void* data, std::size_t size, char* out, std::size
     name[1] = L'\\';
   *relative = (head.flags & symlink_is_relative) != 0;
   return utf8_from_wide(name, out, out_size);
+}
+
+namespace {
+
+// Converts the UTF-8 `text` to UTF-16 in upper case, as Windows compares
+// names ignoring case.  Returns 1, or 0 when it is no valid UTF-8 or does
+// not fit.
+int upper_wide(const char* text, wchar_t* out, std::size_t size) {
+  wchar_t wide[wide_capacity];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
+                          static_cast<int>(wide_capacity)) <= 0)
+    return 0;
+  return LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide, -1, out,
+                       static_cast<int>(size), nullptr, nullptr, 0) > 0;
+}
+
+// The length in UTF-16 units of the character at `text`: 2 for a
+// surrogate pair, else 1.
+std::size_t character_units(const wchar_t* text) {
+  return text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF ? 2
+                                                                                          : 1;
+}
+
+// Returns 1 when `name` matches `pattern`, both in upper case: '*' any
+// run of characters, '?' one character, anything else itself.
+int wildcard_match(const wchar_t* pattern, const wchar_t* name) {
+  const wchar_t* star = nullptr;  // the last '*' seen, and where its run
+  const wchar_t* resume = nullptr;  // of the name would go on
+  while (*name != L'\0') {
+    if (*pattern == L'*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == L'?') {
+      ++pattern;
+      name += character_units(name);
+    } else if (*pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      resume += character_units(resume);
+      name = resume;
+    } else {
+      return 0;
+    }
+  }
+  while (*pattern == L'*')
+    ++pattern;
+  return *pattern == L'\0';
+}
+
+// Orders two UTF-8 names as a shell lists them: by their characters,
+// letter case ignored.
+bool listed_before(const char* a, const char* b) {
+  static wchar_t wide_a[wide_capacity], wide_b[wide_capacity];
+  if (MultiByteToWideChar(CP_UTF8, 0, a, -1, wide_a, static_cast<int>(wide_capacity)) <= 0 ||
+      MultiByteToWideChar(CP_UTF8, 0, b, -1, wide_b, static_cast<int>(wide_capacity)) <= 0)
+    return std::strcmp(a, b) < 0;
+  return CompareStringOrdinal(wide_a, -1, wide_b, -1, TRUE) == CSTR_LESS_THAN;
+}
+
+}  // namespace
+
+// FindFirstFile gives the names in the file system's order: NTFS's is
+// a shell's, a FAT drive's or a share's need not be.
+void sort_names_as_listed(const char** names, std::size_t count) {
+  std::sort(names, names + count, listed_before);
+}
+
+int is_wildcard_pattern(const char* path) {
+  const char* leaf = path + last_component_start(path, path_separators);
+  return std::strpbrk(leaf, "*?") != nullptr;
+}
+
+long matching_files(const char* pattern, char* names, std::size_t size) {
+  std::size_t folder = last_component_start(pattern, path_separators);
+  char search[path_capacity];
+  wide_name wide;
+  static wchar_t wanted[wide_capacity], name[wide_capacity];
+  if (!join_text(search, sizeof search, pattern, folder, "*") || !wide_path(search, wide) ||
+      !upper_wide(pattern + folder, wanted, wide_capacity))
+    return 0;
+  // The matches, gathered here and then copied out in order.
+  constexpr std::size_t most = 1 << 16;
+  static char found[1 << 22];
+  static const char* order[most];
+  std::size_t used = 0, count = 0;
+  WIN32_FIND_DATAW entry;
+  HANDLE search_handle = FindFirstFileExW(wide.text, FindExInfoBasic, &entry,
+                                          FindExSearchNameMatch, nullptr, 0);
+  if (search_handle == INVALID_HANDLE_VALUE)
+    return 0;
+  long result = 0;
+  do {
+    char leaf[path_capacity];
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, entry.cFileName, -1, name,
+                      static_cast<int>(wide_capacity), nullptr, nullptr, 0) <= 0 ||
+        !wildcard_match(wanted, name) || !utf8_from_wide(entry.cFileName, leaf, sizeof leaf))
+      continue;
+    std::size_t length = folder + std::strlen(leaf) + 1;
+    if (count == most || used + length > sizeof found) {
+      result = -1;
+      break;
+    }
+    std::memcpy(found + used, pattern, folder);
+    std::memcpy(found + used + folder, leaf, length - folder);
+    order[count++] = found + used;
+    used += length;
+  } while (FindNextFileW(search_handle, &entry));
+  FindClose(search_handle);
+  if (result < 0 || used > size)
+    return -1;
+  sort_names_as_listed(order, count);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = std::strlen(order[i]) + 1;
+    std::memcpy(names + at, order[i], length);
+    at += length;
+  }
+  return static_cast<long>(count);
 }
 
 int resolve_links(const char* path, char* target, std::size_t size) {

@@ -168,11 +168,33 @@ int last_io_error();
 // (`size` bytes, UTF-8 on Windows), without a line end.
 void describe_system_error(int code, char* out, std::size_t size);
 
+// --- Wildcards ---
+
+// Returns 1 when the last component of `path` holds a '*' or a '?', which
+// no Windows file name does: it is a pattern for the shell's expansion,
+// which Windows leaves to each program.  Always 0 on POSIX, where the
+// shell has expanded every pattern.
+int is_wildcard_pattern(const char* path);
+
+// Writes into `names` (`size` bytes) the paths of the files, not folders,
+// in the folder of `pattern` whose long name matches its last component:
+// '*' stands for any run of characters, '?' for one, every other
+// character for itself, letter case ignored.  Each path is the pattern's
+// folder part followed by the name, NUL-terminated; they come in the
+// order of their names, letter case ignored, as a shell gives them.
+// Returns how many, 0 when none matches, or -1 when they do not fit.
+// Always 0 on POSIX.
+long matching_files(const char* pattern, char* names, std::size_t size);
+
 #ifdef _WIN32
 // Converts the UTF-16 text `wide` to UTF-8 in `out` (`size` bytes).
 // Returns 1, or 0 when `wide` is no valid UTF-16 (a lone surrogate) or
 // the result does not fit.
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
+
+// Sorts the `count` UTF-8 names at `names` as a shell lists them: by
+// their characters in upper case, as Windows compares names.
+void sort_names_as_listed(const char** names, std::size_t count);
 
 // Reads the destination of a symbolic link from its reparse data (`size`
 // bytes at `data`, as FSCTL_GET_REPARSE_POINT gives them) into `out`, in

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -181,6 +182,18 @@ TEST(Platform, SymbolicLinkDestinations) {
     EXPECT_STREQ(c.destination, out);
     EXPECT_EQ(c.relative, relative) << c.destination;
   }
+}
+
+TEST(Platform, NamesAreSortedAsAShellListsThem) {
+  // Upper case decides: '[' and '_' come after the letters, and letter
+  // case counts for nothing.
+  const char* names[] = {"_b.qdx", "b.qdx", "[c.qdx", "A.qdx", "\xC3\xA4.qdx", "Z.qdx",
+                         "a2.qdx"};
+  sort_names_as_listed(names, sizeof names / sizeof names[0]);
+  std::vector<std::string> sorted(std::begin(names), std::end(names));
+  EXPECT_EQ(std::vector<std::string>({"A.qdx", "a2.qdx", "b.qdx", "Z.qdx", "[c.qdx", "_b.qdx",
+                                      "\xC3\xA4.qdx"}),
+            sorted);
 }
 
 TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {

@@ -140,7 +140,6 @@ void read_command_line(int argc, char** argv, command_line& line) {
   line.action = command_action::convert;
   int names = 0;
   bool only_names = false;
-  bool stdout_asked = false;  // -c or --stdout
   for (int i = 1; i < argc; ++i) {
     char* argument = argv[i];
     if (only_names) {
@@ -163,7 +162,7 @@ void read_command_line(int argc, char** argv, command_line& line) {
         line.settings.full_text = 1;
         continue;
       case flag::to_stdout:
-        stdout_asked = true;
+        line.stdout_asked = 1;
         continue;
       case flag::none:
         break;
@@ -182,15 +181,23 @@ void read_command_line(int argc, char** argv, command_line& line) {
       return decide(line, command_action::unknown_option, argument);
     argv[++names] = argument;
   }
+  line.glossaries = argv + 1;
   line.glossary_count = names;
+  apply_glossary_rules(line);
+}
+
+void apply_glossary_rules(command_line& line) {
   run_settings& settings = line.settings;
+  const int names = line.glossary_count;
+  const bool stdout_asked = line.stdout_asked != 0;
   const bool output_is_stdout =
       settings.output != nullptr && std::strcmp(settings.output, standard_stream_name) == 0;
   bool from_stdin = false;
-  for (int i = 1; i <= names; ++i)
-    from_stdin = from_stdin || std::strcmp(argv[i], standard_stream_name) == 0;
+  for (int i = 0; i < names; ++i)
+    from_stdin = from_stdin || std::strcmp(line.glossaries[i], standard_stream_name) == 0;
   settings.to_stdout = stdout_asked || output_is_stdout ||
                        (from_stdin && settings.output == nullptr);
+  decide(line, command_action::convert, nullptr);
   if (names == 0)
     decide(line, command_action::usage, nullptr);
   else if (stdout_asked && settings.output != nullptr && !output_is_stdout)

@@ -50,15 +50,26 @@ struct command_line {
   command_action action;
   const char* culprit;  // the argument an error is about
   run_settings settings;
-  int glossary_count;   // the glossaries, gathered in order at argv[1...]
+  int stdout_asked;     // -c or --stdout was given
+  char** glossaries;    // the glossaries named, in order
+  int glossary_count;
 };
 
 // Reads `argc` arguments from `argv` into `line`.  The first help,
 // version, unknown option or missing value, left to right, decides the
-// action; otherwise the glossary names decide.  The names are moved to
-// argv[1] to argv[glossary_count] in their order (argv itself is
-// rearranged; the strings are untouched).
+// action; otherwise the glossary names decide (see apply_glossary_rules).
+// The names are moved to argv[1] to argv[glossary_count] in their order,
+// where line.glossaries points (argv itself is rearranged; the strings
+// are untouched).
 void read_command_line(int argc, char** argv, command_line& line);
+
+// Decides the action of `line`, read without a mistake, from the
+// glossaries it names: none prints the usage line; -o and -c take exactly
+// one, - must be alone, -c and -o FILE exclude each other; otherwise the
+// glossaries convert.  Sets settings.to_stdout.  read_command_line calls
+// it; call it again after changing the glossaries (the Windows program
+// expands wildcards).
+void apply_glossary_rules(command_line& line);
 
 // Prints the message of an action other than convert: help, the version
 // and the usage line on standard output, a mistake on standard error with

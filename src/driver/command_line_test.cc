@@ -69,8 +69,8 @@ std::string read(const strings& args) {
   if (line.action != command_action::help && line.action != command_action::version &&
       line.action != command_action::unknown_option &&
       line.action != command_action::missing_value)
-    for (int i = 1; i <= line.glossary_count; ++i)
-      out += std::string(" [") + argv[static_cast<std::size_t>(i)] + "]";
+    for (int i = 0; i < line.glossary_count; ++i)
+      out += std::string(" [") + line.glossaries[i] + "]";
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "driver/command_line.h"
 #include "driver/console_window.h"
 #include "driver/convert.h"
+#include "driver/wildcards.h"
 #include "output/glossary_format.h"
 
 namespace {
@@ -62,10 +63,23 @@ int worst_status(int run_status, int glossary_status) {
 int run(int argc, char** argv) {
   command_line line;
   read_command_line(argc, argv, line);
+  const bool mistaken = line.action == command_action::help ||
+                        line.action == command_action::version ||
+                        line.action == command_action::unknown_option ||
+                        line.action == command_action::missing_value;
+  if (!mistaken) {
+    const char* culprit = nullptr;
+    if (!expand_wildcards(line, &culprit)) {
+      char message[path_capacity];
+      std::snprintf(message, sizeof message, "%.4000s: too many files match", culprit);
+      return refuse_run(message);
+    }
+    apply_glossary_rules(line);
+  }
   if (line.action != command_action::convert)
     return print_command_message(line);
   const run_settings& settings = line.settings;
-  if (std::strcmp(argv[1], standard_stream_name) == 0) {
+  if (std::strcmp(line.glossaries[0], standard_stream_name) == 0) {
     // Standard input holds the glossary: it cannot give the answers too.
     if (settings.author == nullptr || settings.title == nullptr ||
         settings.description == nullptr)
@@ -83,9 +97,9 @@ int run(int argc, char** argv) {
   // Static: large; the batch's, not any one conversion's.
   static written_sources written;
   int status = exit_success;
-  for (int i = 1; i <= line.glossary_count; ++i) {
+  for (int i = 0; i < line.glossary_count; ++i) {
     conversion c;
-    start_conversion(c, argv[i], options);
+    start_conversion(c, line.glossaries[i], options);
     compose_header_for(settings, c.console, c.header);
     status = worst_status(status, convert_glossary(c, written));
   }

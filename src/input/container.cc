@@ -207,6 +207,11 @@ std::FILE* create_payload_file(conversion& c) {
 int unpack_container(conversion& c) {
   // Static: large, and one conversion runs at a time.
   static copy_chunk chunk;
+  if (is_wildcard_pattern(c.input)) {
+    // What the run's wildcards left: a pattern that matched no file.
+    note_failure(c.failure, c.input, "no file matches");
+    return 0;
+  }
   file_handle input_file(c.from_stdin ? nullptr : open_for_reading(c.input));
   if (!c.from_stdin && !input_file) {
     note_system_failure(c.failure, c.input);
