@@ -34,6 +34,7 @@ const std::string& temp_dir() {
 struct decoded_payload {
   bool damaged = false;    // the compressed data cannot be decoded
   bool cut_short = false;  // the payload ends inside a gzip member
+  bool not_compressed = false;  // it has bytes, but no gzip signature
   std::string records;
 };
 
@@ -47,6 +48,7 @@ decoded_payload decode_bytewise(const std::string& payload) {
   };
   if (!signature_at(0)) {
     decoded.records = payload;
+    decoded.not_compressed = !payload.empty();
     return decoded;
   }
   z_stream stream{};
@@ -114,16 +116,30 @@ decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
   return decoded;
 }
 
-// The standard error lines of a conversion of `name` that warns, if at all,
-// of a payload cut short and of a source without a term.
-std::string expected_warnings(const std::string& name, bool cut_short, long count) {
+// The standard error lines of a conversion of `name` into `output`, as
+// the oracle decoded its payload and the model wrote its terms: a payload
+// cut short or not compressed, a source without a term (the `earlier`
+// one kept), and what the plain rules dropped.
+std::string expected_errors(const std::string& name, const std::string& output,
+                            const decoded_payload& decoded, const model_output& model,
+                            bool full_text, bool earlier) {
   std::string lines;
-  if (cut_short)
+  if (decoded.cut_short)
     lines += "dareve: warning: " + name + ": payload cut short, terms may be missing\n";
-  if (count == 0)
-    lines += "dareve: warning: " + name + ": no term written\n";
+  if (decoded.not_compressed)
+    lines += "dareve: warning: " + name + ": payload not compressed, may not be a compiled "
+             "glossary\n";
+  if (model.count == 0)
+    lines += "dareve: warning: " + name + ": no term written" +
+             (earlier ? "; the earlier " + output + " is kept" : "") + "\n";
+  if (!full_text && (model.left_out > 0 || model.texts_cut > 0))
+    lines += "dareve: " + name + ": terms left out: " + std::to_string(model.left_out) + " of " +
+             std::to_string(model.term_records) + "; texts cut: " +
+             std::to_string(model.texts_cut) + " (--full-text keeps them)\n";
   return lines;
 }
+
+const std::string earlier_source = "an earlier glossary source\r\n";
 
 }  // namespace
 
@@ -141,8 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   take_console();
 
   // The container's first five bytes are never read: bit 0 of the first
-  // asks for the full text.
+  // asks for the full text, bit 1 lays an earlier glossary source where
+  // the new one goes.
   const bool full_text = size > 0 && (data[0] & 1) != 0;
+  const bool earlier = size > 0 && (data[0] & 2) != 0;
+  if (earlier)
+    write_whole_file(output, reinterpret_cast<const std::uint8_t*>(earlier_source.data()),
+                     earlier_source.size());
   static conversion c;
   static written_sources written;
   written.count = 0;
@@ -163,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(take_console() == "error uncompressing QDX.\n", "the short input's message");
     FUZZ_CHECK(errors == "dareve: " + input + ": too short to be a compiled glossary\n",
                "the short input's cause");
-    FUZZ_CHECK(!path_exists(output), "a failed run writes no glossary source");
+    FUZZ_CHECK(!earlier || read_whole_file(output) == earlier_source,
+               "a failed run keeps the earlier source");
   } else {
     decoded_payload decoded = decode_payload(data, size);
     char offset_line[32];
@@ -177,14 +199,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "the damaged payload's message");
       FUZZ_CHECK(errors == "dareve: " + input + ": damaged compressed data\n",
                  "the damaged payload's cause");
-      FUZZ_CHECK(!path_exists(output), "a failed run writes no glossary source");
+      FUZZ_CHECK(!earlier || read_whole_file(output) == earlier_source,
+                 "a failed run keeps the earlier source");
     } else {
-      long count = check_against_model(output, decoded.records,
-                                       console.substr(std::strlen(offset_line)),
-                                       full_text);
-      FUZZ_CHECK(errors == expected_warnings(input, decoded.cut_short, count),
-                 "the warnings are the cut the oracle finds and the terms the model finds");
-      int expected = decoded.cut_short || count == 0 ? exit_warning : exit_success;
+      const std::string progress = console.substr(std::strlen(offset_line));
+      model_output model = model_writing_stage(decoded.records, full_text);
+      if (earlier && model.count == 0) {
+        FUZZ_CHECK(read_whole_file(output) == earlier_source,
+                   "a source without a term keeps the earlier one");
+        FUZZ_CHECK(progress == model_console(output, 0), "the console shows no term");
+      } else {
+        check_against_model(output, decoded.records, progress, full_text);
+      }
+      FUZZ_CHECK(errors == expected_errors(input, output, decoded, model, full_text, earlier),
+                 "the warnings and the note are what the oracle and the model find");
+      int expected = decoded.cut_short || decoded.not_compressed || model.count == 0
+                         ? exit_warning
+                         : exit_success;
       FUZZ_CHECK(status == expected, "the exit status follows the warnings");
     }
   }

@@ -165,12 +165,12 @@ bool dir_is_empty(const std::string& dir) {
 }
 
 
-long check_against_model(const std::string& output, const std::string& records,
-                         const std::string& console, bool full_text) {
+model_output check_against_model(const std::string& output, const std::string& records,
+                                 const std::string& console, bool full_text) {
   const model_output model = model_writing_stage(records, full_text);
   FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
              "the glossary source is the model's, byte for byte");
   FUZZ_CHECK(console == model_console(output, model.count),
              "the console shows the model's count and dots");
-  return model.count;
+  return model;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plain_model.h"
+
 // Aborts with `what` on standard error when `condition` is false.
 #define FUZZ_CHECK(condition, what) fuzz_check((condition), (what), __FILE__, __LINE__)
 void fuzz_check(bool condition, const char* what, const char* file, int line);
@@ -31,9 +33,9 @@ std::string take_errors();
 // Checks that the glossary source at `output`, for answers T, A and D,
 // and the writing stage's `console` are what the plain model makes of the
 // record stream `records` (with `full_text`, keeping the texts whole).
-// Returns the model's term count.
-long check_against_model(const std::string& output, const std::string& records,
-                         const std::string& console, bool full_text);
+// Returns what the model made of it.
+model_output check_against_model(const std::string& output, const std::string& records,
+                                 const std::string& console, bool full_text);
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);

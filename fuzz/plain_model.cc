@@ -70,9 +70,19 @@ bool is_letter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-// Whether a headword beginning with `ch` makes a term.
+// Whether a headword beginning with `ch` makes a term: a letter; with the
+// full text, any byte but a control byte, a space, '#' and ';'.
 bool begins_a_term(char ch, bool full_text) {
-  return is_letter(ch) || (full_text && static_cast<unsigned char>(ch) >= 0x80);
+  unsigned char byte = static_cast<unsigned char>(ch);
+  if (!full_text)
+    return is_letter(ch);
+  return byte > 0x20 && byte != 0x7F && ch != '#' && ch != ';';
+}
+
+// The headword as stored: up to its first '$' after position 0.
+std::string up_to_dollar(const std::string& headword) {
+  std::size_t dollar = headword.find('$', 1);
+  return dollar == std::string::npos ? headword : headword.substr(0, dollar);
 }
 
 }  // namespace
@@ -96,6 +106,7 @@ model_output model_writing_stage(const std::string& records, bool full_text) {
     }
     const std::uint64_t payload_start = at;
     if ((lead & 0x0F) == 1) {
+      ++out.term_records;
       std::uint64_t field = payload_start;
       std::string headword;
       if (field < size) {
@@ -103,22 +114,34 @@ model_output model_writing_stage(const std::string& records, bool full_text) {
         ++field;
         headword = read_text(records, field, headword_length);
       }
+      if (headword.empty() || !begins_a_term(headword[0], full_text))
+        ++out.left_out;
       if (!headword.empty() && begins_a_term(headword[0], full_text)) {
         std::string definition;
+        bool longer = false;
         if (field + 2 <= size) {
           std::uint64_t definition_length =
               static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
               static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
           field += 2;
           std::uint64_t limit = full_text ? max_full_definition_length : max_definition_length;
-          if (definition_length > limit)
-            definition_length = limit;
-          definition = read_text(records, field, definition_length);
+          // A text past the limit is cut there: it counts when a byte
+          // that is no zero byte follows the limit.
+          definition = read_text(records, field,
+                                 definition_length > limit ? limit + 1 : definition_length);
+          if (definition.size() > limit) {
+            longer = true;
+            definition.resize(limit);
+          }
         }
-        if (full_text)
+        if (full_text) {
           out.blocks += whole(headword, true) + "\r\n" + whole(definition, false) + "\r\n\r\n";
-        else
-          out.blocks += cut(headword, true) + "\r\n" + cut(definition, false) + "\r\n\r\n";
+        } else {
+          std::string kept_headword = cut(headword, true), kept_definition = cut(definition, false);
+          out.texts_cut += (kept_headword != up_to_dollar(headword)) +
+                           (longer || kept_definition != definition);
+          out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
+        }
         ++out.count;
       }
     }

@@ -9,8 +9,11 @@
 #include <string>
 
 struct model_output {
-  std::string blocks;  // the term blocks, in order
-  long count = 0;      // the number of terms written
+  std::string blocks;     // the term blocks, in order
+  long count = 0;         // the number of terms written
+  long term_records = 0;  // the term records read
+  long left_out = 0;      // those whose headword begins no term
+  long texts_cut = 0;     // texts the plain rules wrote shorter than stored
 };
 
 // What the writing stage must make of the record stream `records`, by the

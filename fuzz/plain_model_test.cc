@@ -53,6 +53,7 @@ TEST(PlainModel, LongDefinitionsAndTheConsole) {
   std::string records = bytes({0x11, 0x05, 0xE0}) + payload;
   model_output out = model_writing_stage(records);
   EXPECT_EQ("w\r\n" + std::string(1019, 'd') + "\r\n\r\n", out.blocks);
+  EXPECT_EQ(1, out.texts_cut);  // the definition, cut at 1019 bytes
   EXPECT_EQ("gls filename:x.gls\nwriting GLS0 terms written to file!\n", model_console("x.gls", 0));
   EXPECT_EQ("gls filename:x.gls\nwriting GLS100 terms written to file!\n",
             model_console("x.gls", 100));
@@ -61,15 +62,21 @@ TEST(PlainModel, LongDefinitionsAndTheConsole) {
 }
 
 TEST(PlainModel, FullText) {
-  // A headword above 0x7F begins a term; every byte is kept but control
-  // runs, which become one space; '$' still cuts a headword.
+  // A headword above 0x7F or led by a digit begins a term, one led by '#'
+  // does not; every byte is kept but control runs, which become one
+  // space; '$' still cuts a headword.
   std::string records = bytes({0x01, 0x0E, 0x04}) + "\xC3\xA9t$" + bytes({0x00, 0x07}) +
                         "a\r\n*b\t\x7F" + bytes({0x01, 0x06, 0x01}) + "2" +
+                        bytes({0x00, 0x02}) + "no" + bytes({0x01, 0x06, 0x01}) + "#" +
                         bytes({0x00, 0x02}) + "no";
   model_output out = model_writing_stage(records, true);
-  EXPECT_EQ("\xC3\xA9t\r\na *b \r\n\r\n", out.blocks);
-  EXPECT_EQ(1, out.count);
-  EXPECT_EQ(0, model_writing_stage(records).count);
+  EXPECT_EQ("\xC3\xA9t\r\na *b \r\n\r\n2\r\nno\r\n\r\n", out.blocks);
+  EXPECT_EQ(2, out.count);
+  EXPECT_EQ(3, out.term_records);
+  EXPECT_EQ(1, out.left_out);
+  model_output plain = model_writing_stage(records);
+  EXPECT_EQ(0, plain.count);
+  EXPECT_EQ(3, plain.left_out);
   std::string definition(1500, 'd');
   std::string long_term = bytes({0x11, 0x05, 0xE0, 0x01, 'w', 0x05, 0xDC}) + definition;
   EXPECT_EQ("w\r\n" + definition + "\r\n\r\n", model_writing_stage(long_term, true).blocks);

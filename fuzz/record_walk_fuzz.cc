@@ -31,11 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_whole_file(work, data, size);
     take_console();
     FUZZ_CHECK(write_glossary_source(c) == 1, "the stage succeeds on any stream");
-    long long count = c.terms_written;
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
-    long model_count =
+    model_output model =
         check_against_model(output, records, take_console(), rules == text_rules::full);
-    FUZZ_CHECK(count == model_count, "the stage counts the model's terms");
+    FUZZ_CHECK(c.terms_written == model.count, "the stage counts the model's terms");
+    FUZZ_CHECK(c.term_records == model.term_records && c.terms_left_out == model.left_out,
+               "the stage counts the term records and those left out as the model does");
+    FUZZ_CHECK(rules == text_rules::full || c.texts_cut == model.texts_cut,
+               "the plain rules count the texts they cut as the model does");
     remove_file(output.c_str());
   }
   return 0;

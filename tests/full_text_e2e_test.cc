@@ -63,7 +63,8 @@ TEST_F(FullTextTest, EveryByteKeptControlRunsOneSpace) {
       {"caf\xE9", "petit restaurant o\xF9 l'on boit", "caf\xE9", "petit restaurant o\xF9 l'on boit",
        true, "caf", "petit restaurant o"},
       // The four refused ASCII marks.
-      {"*star", "a *bold* ^up^ ~wave~ `grave`", "", "", false, "", ""},
+      {"*star", "a *bold* ^up^ ~wave~ `grave`", "*star", "a *bold* ^up^ ~wave~ `grave`", false,
+       "", ""},
       {"mark", "a *bold* ^up^ ~wave~ `grave`", "mark", "a *bold* ^up^ ~wave~ `grave`", true,
        "mark", "a "},
       // Control bytes: each run one space, line breaks and tabs included.
@@ -75,10 +76,19 @@ TEST_F(FullTextTest, EveryByteKeptControlRunsOneSpace) {
        "ends"},
       {"Dollar$2", "costs $5", "Dollar", "costs $5", true, "Dollar", "costs $5"},
       {"\xC3\xA9t\xC3\xA9$x", "summer", "\xC3\xA9t\xC3\xA9", "summer", false, "", ""},
-      // Still no term: a digit, a '$' or a control byte first.
-      {"2nd", "second", "", "", false, "", ""},
-      {"$x", "dollar", "", "", false, "", ""},
+      // Digits and punctuation begin terms of the full text, '$' too.
+      {"2nd", "second", "2nd", "second", false, "", ""},
+      {"'tween", "between", "'tween", "between", false, "", ""},
+      {".22 caliber", "a bore", ".22 caliber", "a bore", false, "", ""},
+      {"$x", "dollar", "$x", "dollar", false, "", ""},
+      // Still no term: a control byte, a space, '#' or ';' first (a header
+      // or comment line), or an empty headword.
       {"\tx", "tab", "", "", false, "", ""},
+      {"\x7Fx", "delete", "", "", false, "", ""},
+      {" lead", "space", "", "", false, "", ""},
+      {"#hash", "header?", "", "", false, "", ""},
+      {";semi", "comment?", "", "", false, "", ""},
+      {"", "empty", "", "", false, "", ""},
   };
   std::string records, full_blocks, plain_blocks;
   long full_count = 0, plain_count = 0;

@@ -2,6 +2,8 @@
 // and damaged payloads (the causes of every failure: report_e2e_test.cc).
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "e2e_support.h"
 
 namespace {
@@ -47,7 +49,6 @@ TEST_F(ConversionTest, PayloadFormsThatConvert) {
       {"two members", container(gzip(term("apple", "a fruit")) + gzip(term("Bread", "baked dough"))),
        0x40},
       {"trailing bytes after the member", container(member + "not gzip"), 0x40},
-      {"no gzip signature: passed through", container(data), 0x40},
   };
   for (const auto& c : cases) {
     run_result result = convert("dict.qdx", c.input);
@@ -68,6 +69,10 @@ TEST_F(ConversionTest, DamagedGlossariesAreWrittenAndWarnedOf) {
   std::string member = gzip(data, stored);
   const std::string cut = "payload cut short, terms may be missing";
   const std::string none = "no term written";
+  const std::string stored_as_is = "payload not compressed, may not be a compiled glossary";
+  // The start of a program file: its bytes read as records hold no term.
+  const std::string program_file = std::string("\x7F" "ELF\x02\x01\x01", 7) +
+                                   std::string(57, '\0') + "\x04\x00\x3E\x00";
   struct {
     const char* what;
     std::string input;
@@ -87,13 +92,19 @@ TEST_F(ConversionTest, DamagedGlossariesAreWrittenAndWarnedOf) {
       {"payload offset past the end", bare_container(0xC8, 100), 0xC8, "", 0, {none}},
       {"six bytes: an empty payload", bare_container(6, 6), 6, "", 0, {none}},
       {"no term record", container(gzip(fixture::record(2, "other"))), 0x40, "", 0, {none}},
-      {"no term the filter keeps", container(gzip(term("2nd", "a digit first"))), 0x40, "", 0,
-       {none}},
+      // Without the gzip signature the payload is taken as it is stored,
+      // with a warning: a compiled glossary's payload is compressed.
+      {"records stored as they are", container(data), 0x40, two_term_blocks(), 2,
+       {stored_as_is}},
+      {"one byte, not compressed", container("\x1f"), 0x40, "", 0, {stored_as_is, none}},
+      // Its byte 5 points into its own header.
+      {"a program file", program_file, 1, "", 0, {stored_as_is, none}},
       {"complete", container(member), 0x40, two_term_blocks(), 2, {}},
       {"bytes after a complete member", container(member + "not gzip"), 0x40,
        two_term_blocks(), 2, {}},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove(path("dict.gls"));
     run_result result = convert("dict.qdx", c.input);
     std::string errors;
     for (const std::string& warning : c.warnings)
@@ -121,7 +132,8 @@ TEST_F(ConversionTest, LongGlossaryCutNearItsBufferEdgesIsWarnedOf) {
   std::size_t step = testing_windows_program() ? 16 : 1;
   for (std::size_t cut = 128 * 1024; cut < 128 * 1024 + 64; cut += step) {
     run_result result = convert("dict.qdx", container(member.substr(0, cut)));
-    ASSERT_EQ("dareve: warning: dict.qdx: payload cut short, terms may be missing\n", result.err)
+    ASSERT_EQ(0u, result.err.rfind(
+                      "dareve: warning: dict.qdx: payload cut short, terms may be missing\n", 0))
         << "cut at " << cut;
     ASSERT_EQ(2, result.exit_status) << "cut at " << cut;
   }
@@ -165,17 +177,29 @@ TEST_F(ConversionTest, EveryCutOfAPayloadIsWarnedOf) {
   std::string member = gzip(term("apple", "a fruit") + term("Bread", "baked dough"));
   const std::string cut = "dareve: warning: dict.qdx: payload cut short, terms may be missing\n";
   const std::string none = "dareve: warning: dict.qdx: no term written\n";
+  const std::string stored =
+      "dareve: warning: dict.qdx: payload not compressed, may not be a compiled glossary\n";
   for (std::size_t kept = 0; kept <= member.size(); ++kept) {
+    std::filesystem::remove(path("dict.gls"));
     std::string input = container(member.substr(0, kept));
     run_result result = convert("dict.qdx", input);
     // Fewer than two bytes carry no gzip signature: they are taken as
-    // they are stored, a record stream without a term.  The second
-    // warning must agree with the glossary source written.
+    // they are stored (one byte with a warning), a record stream without
+    // a term.  The second warning must agree with the source written.
     bool cut_short = kept >= 2 && kept < member.size();
     bool no_term = read_file(path("dict.gls")) == default_header();
     EXPECT_EQ(kept < 2, no_term && !cut_short) << kept;
-    std::string expected = (cut_short ? cut : "") + (no_term ? none : "");
-    EXPECT_EQ(expected, result.err) << kept;
+    std::string expected =
+        (cut_short ? cut : "") + (kept == 1 ? stored : "") + (no_term ? none : "");
+    // A cut inside a term record may leave its headword empty: the plain
+    // rules then say they left it out.
+    const std::string note_head = "dareve: dict.qdx: terms left out: 1 of ";
+    std::string note = result.err.size() > expected.size() ? result.err.substr(expected.size())
+                                                           : "";
+    EXPECT_EQ(expected, result.err.substr(0, expected.size())) << kept;
+    EXPECT_TRUE(note.empty() || (note.rfind(note_head, 0) == 0 &&
+                                 ends_with(note, "; texts cut: 0 (--full-text keeps them)\n")))
+        << kept << ": " << result.err;
     EXPECT_EQ(expected.empty() ? 0 : 2, result.exit_status) << kept;
     EXPECT_EQ(0, result.signal) << kept;
     EXPECT_EQ(input, read_file(path("dict.qdx")));
@@ -189,6 +213,7 @@ TEST_F(ConversionTest, EveryFlippedByteOfAPayloadEndsCleanly) {
     std::string damaged = member;
     damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
     std::string input = container(damaged);
+    std::filesystem::remove(path("dict.gls"));
     run_result result = convert("dict.qdx", input);
     // A flipped byte is caught as damage; or (in the header's time stamp,
     // extra flags or system byte) changes nothing that is read; or (in the
@@ -197,7 +222,10 @@ TEST_F(ConversionTest, EveryFlippedByteOfAPayloadEndsCleanly) {
       EXPECT_EQ("", result.err) << at;
     } else if (at < 2) {
       EXPECT_EQ(2, result.exit_status) << at;
-      EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err) << at;
+      EXPECT_EQ(0u, result.err.rfind("dareve: warning: dict.qdx: payload not compressed, may not "
+                                     "be a compiled glossary\ndareve: warning: dict.qdx: no term "
+                                     "written\n", 0))
+          << at << ": " << result.err;
     } else {
       EXPECT_EQ(1, result.exit_status) << at;
       EXPECT_TRUE(ends_with(result.out, "error uncompressing QDX.\n")) << at << ": " << result.out;

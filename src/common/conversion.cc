@@ -20,7 +20,13 @@ void start_conversion(conversion& c, const char* input, const conversion_options
   c.work_file[0] = '\0';
   c.fresh_file[0] = '\0';
   c.terms_written = 0;
+  c.term_records = 0;
+  c.terms_left_out = 0;
+  c.texts_cut = 0;
   c.cut_short = 0;
+  c.not_compressed = 0;
+  c.earlier_source = 0;
+  c.earlier_source_kept = 0;
   c.failure.noted = 0;
   c.failure.name[0] = '\0';
   c.failure.cause = nullptr;

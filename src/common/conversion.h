@@ -60,7 +60,14 @@ struct conversion {
 
   // What happened.
   long long terms_written;
-  int cut_short;  // the payload ended inside its gzip stream
+  long long term_records;    // the term records read
+  long long terms_left_out;  // those whose headword begins no term
+  long long texts_cut;       // headwords and definitions written shorter
+                             // than stored (the plain rules only)
+  int cut_short;             // the payload ended inside its gzip stream
+  int not_compressed;        // the payload had no gzip signature
+  int earlier_source;        // the source replaces an earlier regular file
+  int earlier_source_kept;   // ... which stayed, as the new one held no term
   failure_note failure;
 };
 

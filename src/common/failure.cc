@@ -62,3 +62,7 @@ void report_failure(const failure_note& failure) {
 void report_warning(const char* name, const char* text) {
   print_line("warning: ", name, text);
 }
+
+void report_note(const char* name, const char* text) {
+  print_line("", name, text);
+}

@@ -44,4 +44,8 @@ void report_failure(const failure_note& failure);
 // error, likewise.
 void report_warning(const char* name, const char* text);
 
+// Prints "dareve: NAME: TEXT" and a line break on standard error, a note
+// that is neither a failure nor a warning, likewise.
+void report_note(const char* name, const char* text);
+
 #endif  // DAREVE_COMMON_FAILURE_H_

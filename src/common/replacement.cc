@@ -20,6 +20,7 @@ std::FILE* begin_replacement(conversion& c) {
   // A fresh file that takes an earlier one's place is private until it
   // has that file's group and permission bits.
   const bool earlier = check == replace_check::replaceable;
+  c.earlier_source = earlier;
   char tried[path_capacity] = "";
   std::FILE* file = create_first_free(tried, sizeof tried, c.output_target,
                                       std::strlen(c.output_target), ".tmp",

@@ -16,7 +16,8 @@
 // names it in c.fresh_file and returns it open for binary writing.
 // Something that is no regular file (a device such as /dev/null, a FIFO)
 // cannot be replaced: it is opened for writing itself and c.fresh_file
-// stays empty.  A failure is noted in c.failure for c.output.
+// stays empty.  c.earlier_source tells whether an earlier regular file
+// stands there.  A failure is noted in c.failure for c.output.
 std::FILE* begin_replacement(conversion& c);
 
 // Puts the complete, closed fresh file in place of the target.  Returns 1,

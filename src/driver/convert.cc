@@ -84,6 +84,29 @@ void remember_written(const conversion& c, written_sources& written) {
     ++written.count;
 }
 
+// Tells on standard error what the written conversion `c` met, in this
+// order: a payload cut short or not compressed, no term, and what the
+// plain rules dropped.  Returns its exit status.
+int report_outcome(const conversion& c) {
+  if (c.cut_short)
+    report_warning(c.input, "payload cut short, terms may be missing");
+  if (c.not_compressed)
+    report_warning(c.input, "payload not compressed, may not be a compiled glossary");
+  if (c.terms_written == 0) {
+    char text[path_capacity + 64];
+    std::snprintf(text, sizeof text, "no term written; the earlier %s is kept", c.output);
+    report_warning(c.input, c.earlier_source_kept ? text : "no term written");
+  }
+  if (c.rules == text_rules::plain && (c.terms_left_out > 0 || c.texts_cut > 0)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "terms left out: %lld of %lld; texts cut: %lld "
+                  "(--full-text keeps them)", c.terms_left_out, c.term_records, c.texts_cut);
+    report_note(c.input, text);
+  }
+  std::fflush(c.console);
+  return c.cut_short || c.not_compressed || c.terms_written == 0 ? exit_warning : exit_success;
+}
+
 }  // namespace
 
 int convert_glossary(conversion& c, written_sources& written) {
@@ -101,11 +124,8 @@ int convert_glossary(conversion& c, written_sources& written) {
     return fail(c, "error uncompressing QDX.\n");
   if (!write_glossary_source(c))
     return fail(c, "error writing GLS.\n");
-  remember_written(c, written);
-  if (c.cut_short)
-    report_warning(c.input, "payload cut short, terms may be missing");
-  if (c.terms_written == 0)
-    report_warning(c.input, "no term written");
-  std::fflush(c.console);
-  return c.cut_short || c.terms_written == 0 ? exit_warning : exit_success;
+  // A kept earlier source is the user's, not one this run wrote.
+  if (!c.earlier_source_kept)
+    remember_written(c, written);
+  return report_outcome(c);
 }

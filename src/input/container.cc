@@ -124,6 +124,7 @@ int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk&
 int note_decoding_failure(conversion& c, gzip_outcome outcome) {
   switch (outcome) {
     case gzip_outcome::whole:
+    case gzip_outcome::not_compressed:
     case gzip_outcome::cut_short:
       return 1;
     case gzip_outcome::damaged:
@@ -182,6 +183,7 @@ int decompress_payload(conversion& c, copy_chunk& chunk) {
   if (!note_decoding_failure(c, outcome))
     return 0;
   c.cut_short = outcome == gzip_outcome::cut_short;
+  c.not_compressed = outcome == gzip_outcome::not_compressed;
   if (!close_file(work)) {
     note_io_failure(c.failure, c.work_file);
     return 0;

@@ -16,7 +16,8 @@
 // c.work_file once created.  Prints "zlib header@0x%X\n" with the payload
 // offset when c.show_progress.  Returns 1 once the whole payload is
 // decompressed, with c.cut_short 1 when the payload ended inside its gzip
-// stream (what was decoded is kept); 0 on any failure, noted in
+// stream (what was decoded is kept) and c.not_compressed 1 when it had no
+// gzip signature (it is taken as it is stored); 0 on any failure, noted in
 // c.failure.  The temporary payload file is removed on
 // every path; a work file it made stays on disk for the caller.  The
 // input is only read.

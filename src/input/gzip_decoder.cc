@@ -130,8 +130,11 @@ gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers
   payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false};
   if (!look_ahead(reader))
     return gzip_outcome::read_error;
-  if (!at_gzip_signature(state.stream))
-    return pass_through(reader, sink);
+  if (!at_gzip_signature(state.stream)) {
+    const bool stored = state.stream.avail_in > 0;
+    gzip_outcome outcome = pass_through(reader, sink);
+    return outcome == gzip_outcome::whole && stored ? gzip_outcome::not_compressed : outcome;
+  }
   for (;;) {
     if (inflateReset(&state.stream) != Z_OK)
       return gzip_outcome::damaged;

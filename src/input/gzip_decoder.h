@@ -13,7 +13,9 @@
 
 // How a decoding ended.
 enum class gzip_outcome {
-  whole,        // every member ended, or the payload was passed through
+  whole,        // every member ended, or the payload was empty
+  not_compressed,  // the payload had no gzip signature: passed through as
+                   // it is stored
   cut_short,    // the payload ended inside a member
   damaged,      // the compressed data cannot be decoded
   no_memory,    // zlib could not allocate its state

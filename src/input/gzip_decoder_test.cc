@@ -103,8 +103,8 @@ TEST(GzipDecoderTest, PayloadForms) {
     std::string bytes;  // for a damaged payload: not compared
   } cases[] = {
       {"empty", "", gzip_outcome::whole, ""},
-      {"one byte, the first of the signature", "\x1f", gzip_outcome::whole, "\x1f"},
-      {"no signature: passed through", text, gzip_outcome::whole, text},
+      {"one byte, the first of the signature", "\x1f", gzip_outcome::not_compressed, "\x1f"},
+      {"no signature: passed through", text, gzip_outcome::not_compressed, text},
       {"one member", member, gzip_outcome::whole, text},
       {"two members", member + other, gzip_outcome::whole, text + "second member\n"},
       {"bytes after the member", member + "not gzip", gzip_outcome::whole, text},

@@ -110,14 +110,20 @@ void read_headword(record_stream& stream, text_buffer& text) {
   text[read_bytes(stream, text.data(), length)] = '\0';
 }
 
-void read_definition(record_stream& stream, text_buffer& text, std::size_t limit) {
+bool read_definition(record_stream& stream, text_buffer& text, std::size_t limit) {
   text[0] = '\0';
   std::uint32_t length;
   if (!read_big_endian(stream, 2, length))
-    return;
-  if (length > limit)
-    length = static_cast<std::uint32_t>(limit);
-  text[read_bytes(stream, text.data(), length)] = '\0';
+    return false;
+  // One byte past the limit tells whether the text goes on.
+  std::size_t wanted = length > limit ? limit + 1 : length;
+  std::size_t got = read_bytes(stream, text.data(), wanted);
+  text[got] = '\0';
+  if (got <= limit)
+    return false;
+  bool goes_on = text[limit] != '\0' && std::memchr(text.data(), '\0', limit) == nullptr;
+  text[limit] = '\0';
+  return goes_on;
 }
 
 void end_record(record_stream& stream, const record_head& head) {

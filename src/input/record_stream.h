@@ -61,8 +61,11 @@ void read_headword(record_stream& stream, text_buffer& text);
 
 // Right after read_headword: reads the definition length and at most
 // `limit` bytes of the definition (max_definition_length, or with the full
-// text max_full_definition_length) into `text`, likewise.
-void read_definition(record_stream& stream, text_buffer& text,
+// text max_full_definition_length) into `text`, likewise.  Returns true
+// when the stored text goes on past `limit` bytes: the definition is
+// longer and its byte after the limit is no zero byte (`limit` must leave
+// room for that byte in `text`).
+bool read_definition(record_stream& stream, text_buffer& text,
                      std::size_t limit = max_definition_length);
 
 // Moves to the next record's lead byte: payload start plus length,

@@ -17,7 +17,7 @@ constexpr long long terms_per_dot = 100;
 
 // A definition is written from the text buffer with its line end appended
 // in place: the longest one, its line end and the terminator must fit.
-static_assert(max_definition_length + sizeof definition_line_end <= text_buffer_size &&
+static_assert(max_definition_length + 1 + sizeof definition_line_end <= text_buffer_size &&
                   max_full_definition_length + sizeof definition_line_end <= text_buffer_size,
               "the text buffer holds the longest definition and its line end");
 static_assert(255 + sizeof headword_line_end <= text_buffer_size,
@@ -65,31 +65,59 @@ int put(output_sink& sink, const char* bytes, std::size_t length) {
   return 1;
 }
 
-// Filters the text in `text` by the `rules` for a headword or a definition
-// and writes it with `line_end` appended in place.  Returns 1, or 0 on
+// The length of the text in `text` as stored: up to its first zero byte,
+// and for a headword (`is_definition` 0) up to its first '$' after its
+// first byte, a cut that is part of the format.
+std::size_t stored_length(const text_buffer& text, int is_definition) {
+  std::size_t length = std::strlen(text.data());
+  if (!is_definition && length > 1) {
+    const void* dollar = std::memchr(text.data() + 1, '$', length - 1);
+    if (dollar != nullptr)
+      length = static_cast<std::size_t>(static_cast<const char*>(dollar) - text.data());
+  }
+  return length;
+}
+
+// Keeps the text in `text` by the rules of `c` for a headword or a
+// definition and writes it with `line_end` appended in place.  With the
+// plain rules, counts it in c.texts_cut when it is written shorter than
+// stored, or when the stored text went on (`longer`).  Returns 1, or 0 on
 // failure.
-int put_filtered(output_sink& sink, text_buffer& text, text_rules rules, int is_definition,
-                 const char* line_end, std::size_t line_end_length) {
-  std::size_t length = rules == text_rules::plain ? filter_text(text, is_definition)
-                                                  : keep_full_text(text, is_definition);
+int put_text(conversion& c, output_sink& sink, text_buffer& text, int is_definition,
+             bool longer, const char* line_end, std::size_t line_end_length) {
+  std::size_t length;
+  if (c.rules == text_rules::plain) {
+    std::size_t stored = stored_length(text, is_definition);
+    length = filter_text(text, is_definition);
+    if (longer || length < stored)
+      ++c.texts_cut;
+  } else {
+    length = keep_full_text(text, is_definition);
+  }
   std::memcpy(text.data() + length, line_end, line_end_length + 1);
   return put(sink, text.data(), length + line_end_length);
 }
 
 // Writes the term block of the term record at the stream's position,
-// when its headword begins a term under `rules`.  Sets *written to 1 when
-// a block was written.  Returns 1, or 0 on a write error.
-int write_term(record_stream& stream, output_sink& sink, text_buffer& text, text_rules rules,
+// when its headword begins a term under the rules of `c`, counting the
+// record in c.term_records and, left out, in c.terms_left_out.  Sets
+// *written to 1 when a block was written.  Returns 1, or 0 on a write
+// error.
+int write_term(conversion& c, record_stream& stream, output_sink& sink, text_buffer& text,
                int* written) {
   *written = 0;
+  ++c.term_records;
   read_headword(stream, text);
-  if (!starts_a_term(text, rules))
+  if (!starts_a_term(text, c.rules)) {
+    ++c.terms_left_out;
     return 1;
-  if (!put_filtered(sink, text, rules, 0, headword_line_end, sizeof headword_line_end - 1))
+  }
+  if (!put_text(c, sink, text, 0, false, headword_line_end, sizeof headword_line_end - 1))
     return 0;
-  read_definition(stream, text,
-                  rules == text_rules::plain ? max_definition_length : max_full_definition_length);
-  if (!put_filtered(sink, text, rules, 1, definition_line_end, sizeof definition_line_end - 1))
+  bool longer = read_definition(
+      stream, text,
+      c.rules == text_rules::plain ? max_definition_length : max_full_definition_length);
+  if (!put_text(c, sink, text, 1, longer, definition_line_end, sizeof definition_line_end - 1))
     return 0;
   *written = 1;
   return 1;
@@ -103,7 +131,6 @@ int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   // A watcher sees each dot at once; anyone else gets them with the next
   // line, without a system call per hundred terms.
   const int show_dots = c.show_progress;
-  const text_rules rules = c.rules;
   long long& count = c.terms_written;
   const int show_dots_at_once = show_dots && is_interactive(stdout);
   // Zeroed once a run: the word-at-a-time filter may look past a
@@ -115,7 +142,7 @@ int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   while (next_record(stream, head)) {
     if (head.type == term_record_type) {
       int written;
-      if (!write_term(stream, sink, text, rules, &written))
+      if (!write_term(c, stream, sink, text, &written))
         return 0;
       if (written) {
         if (count - terms_per_dot == last_dot) {
@@ -194,6 +221,13 @@ int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
     // The earlier glossary source, if any, is still whole.
     abandon_replacement(c);
     return 0;
+  }
+  if (c.terms_written == 0 && c.earlier_source) {
+    // A source without a term never takes a good one's place: a web page
+    // saved under the glossary's name would otherwise empty it.
+    abandon_replacement(c);
+    c.earlier_source_kept = 1;
+    return 1;
   }
   return commit_replacement(c);
 }

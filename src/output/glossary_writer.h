@@ -22,7 +22,10 @@ constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
 // written to a new file that replaces an earlier one only once it is
 // complete (see replacement.h).  Returns 1 once the whole stream is
 // written and the work file removed, with c.terms_written the terms
-// written; 0 when the output cannot be replaced, created or written, the
+// written, c.term_records, c.terms_left_out and c.texts_cut counted, and
+// c.earlier_source_kept 1 when no term was written and an earlier regular
+// file stands where the source goes: it then stays as it was, and the new
+// one is removed; 0 when the output cannot be replaced, created or written, the
 // work file cannot be read (each noted in c.failure): the new file is
 // then removed, an earlier glossary source is untouched and the work file
 // is kept.

@@ -95,8 +95,11 @@ std::size_t filter_text(text_buffer& text, int is_definition) {
 
 int starts_a_term(const text_buffer& text, text_rules rules) {
   unsigned char first = static_cast<unsigned char>(text[0]);
-  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
-         (rules == text_rules::full && first >= 0x80);
+  if (rules == text_rules::plain)
+    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  // A line that began with '#' or ';' would read as a header or comment
+  // line, and a blank or space-led headword as none.
+  return first > ' ' && first != 0x7F && first != '#' && first != ';';
 }
 
 std::size_t keep_full_text(text_buffer& text, int is_definition) {

@@ -27,7 +27,8 @@ int is_allowed_char(unsigned char ch);
 std::size_t filter_text(text_buffer& text, int is_definition);
 
 // Returns 1 when the headword in `text` begins a term to be written: with
-// an ASCII letter, or with the full text also a byte from 0x80 to 0xFF.
+// an ASCII letter; with the full text, with any byte but a zero byte, a
+// control byte (0x01 to 0x1F, 0x7F), a space, '#' and ';'.
 int starts_a_term(const text_buffer& text, text_rules rules);
 
 // Keeps the whole text in `text` in place, every byte as stored, except

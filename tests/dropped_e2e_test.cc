@@ -1,0 +1,174 @@
+// Nothing lost without a word: what the plain rules leave out or cut is
+// told, and a result without a term never takes a good source's place.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::record;
+using fixture::term;
+
+// A glossary of `records` in a compressed payload at offset 0x40.
+std::string glossary_of(const std::string& records) {
+  return container(gzip(records));
+}
+
+// The note the plain rules give for `name`.
+std::string note(const std::string& name, long left_out, long records, long cut) {
+  return "dareve: " + name + ": terms left out: " + std::to_string(left_out) + " of " +
+         std::to_string(records) + "; texts cut: " + std::to_string(cut) +
+         " (--full-text keeps them)\n";
+}
+
+// A Russian glossary in UTF-8 of eleven terms, one of them English.
+std::string russian_records() {
+  std::string records;
+  const char* words[] = {"\xD0\xBA\xD0\xBE\xD1\x82", "\xD0\xB4\xD0\xBE\xD0\xBC",
+                         "\xD0\xBB\xD0\xB5\xD1\x81", "\xD0\xBC\xD0\xB8\xD1\x80",
+                         "\xD1\x81\xD0\xBE\xD0\xBA", "\xD1\x87\xD0\xB0\xD0\xB9",
+                         "\xD1\x81\xD1\x8B\xD1\x80", "\xD0\xBB\xD1\x83\xD0\xB3",
+                         "\xD0\xB3\xD0\xBE\xD0\xB4", "\xD0\xB4\xD0\xB5\xD0\xBD\xD1\x8C"};
+  for (const char* word : words)
+    records += term(word, word);
+  return records + term("OK", "\xD0\xBB\xD0\xB0\xD0\xB4\xD0\xBD\xD0\xBE");
+}
+
+// Terms of every kind the plain rules meet: 9 records, 2 left out (a
+// digit and a '$' first), 3 texts cut (an accented headword, a tab in a
+// definition, a definition past 1019 bytes); a '$' in a headword, a zero
+// byte in a definition and a definition of exactly 1019 bytes (or ended
+// by a zero byte there) cut nothing.
+std::string mixed_records() {
+  return term("caf\xC3\xA9", "a small restaurant") + term("tab", "one\ttwo") +
+         term("long", std::string(1500, 'x')) + term("2nd", "second") + term("$x", "dollar") +
+         term("Dollar$2", "costs $5") + term("zero", std::string("ends\0here", 9)) +
+         term("exact", std::string(1019, 'y')) +
+         term("ended", std::string(1019, 'z') + std::string("\0more", 5));
+}
+
+class DroppedTest : public ConversionTest {};
+
+TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
+  write_file(path("ru.qdx"), glossary_of(russian_records()));
+  write_file(path("mixed.qdx"), glossary_of(mixed_records()));
+  write_file(path("en.qdx"), glossary_of(term("apple", "a fruit") + term("Bread", "dough")));
+  const strings answers = {"-a", "A", "-t", "T", "-d", "D"};
+  struct {
+    const char* what;
+    strings args;
+    std::string errors;
+    int status;
+  } cases[] = {
+      // Only "OK" is written, its definition cut to nothing.
+      {"a Russian glossary", {"ru.qdx"}, note("ru.qdx", 10, 11, 1), 0},
+      {"every kind of drop", {"mixed.qdx"}, note("mixed.qdx", 2, 9, 3), 0},
+      {"plain English: nothing dropped, nothing said", {"en.qdx"}, "", 0},
+      {"-q keeps it", {"-q", "mixed.qdx"}, note("mixed.qdx", 2, 9, 3), 0},
+      {"a batch: a note for each glossary",
+       {"ru.qdx", "en.qdx", "mixed.qdx"},
+       note("ru.qdx", 10, 11, 1) + note("mixed.qdx", 2, 9, 3), 0},
+      {"the full text drops nothing", {"--full-text", "ru.qdx", "mixed.qdx"}, "", 0},
+  };
+  for (const auto& c : cases) {
+    strings args = answers;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    run_result result = run(args, "");
+    EXPECT_EQ(c.errors, result.err) << c.what;
+    EXPECT_EQ(c.status, result.exit_status) << c.what;
+  }
+  // After the count line and any warning.
+  std::string cut = gzip(term("2nd", "x") + term("cat", "a small feline"));
+  cut.resize(cut.size() - 4);
+  write_file(path("cut.qdx"), container(cut));
+  run_options together;
+  together.errors_with_output = true;
+  run_result ordered = run({"-a", "A", "-t", "T", "-d", "D", "cut.qdx"}, "", together);
+  EXPECT_EQ("zlib header@0x40\ngls filename:cut.gls\nwriting GLS1 terms written to file!\n"
+            "dareve: warning: cut.qdx: payload cut short, terms may be missing\n" +
+                note("cut.qdx", 1, 2, 0),
+            ordered.out);
+  EXPECT_EQ(2, ordered.exit_status);
+}
+
+TEST_F(DroppedTest, AResultWithoutATermKeepsTheEarlierSource) {
+  const std::string earlier = "### a good glossary source, edited by hand\r\n";
+  const std::string html =
+      "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
+      "<body><h1>Not Found</h1><p>The requested URL was not found.</p></body></html>\n";
+  struct {
+    const char* what;
+    std::string glossary;
+    std::string errors;  // after the kept source's warning
+    bool stored;         // its payload is not compressed
+  } cases[] = {
+      {"a record stream without a term", glossary_of(record(2, "other")), "", false},
+      {"terms the plain rules all leave out", glossary_of(term("2nd", "x") + term("#3", "y")),
+       note("dict.qdx", 2, 2, 0), false},
+      {"a web page saved as the glossary", html, "", true},
+  };
+  const std::string kept =
+      "dareve: warning: dict.qdx: no term written; the earlier dict.gls is kept\n";
+  const std::string stored =
+      "dareve: warning: dict.qdx: payload not compressed, may not be a compiled glossary\n";
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directory(dir());
+    write_file(path("dict.qdx"), c.glossary);
+    write_file(path("dict.gls"), earlier);
+    run_result result = convert("dict.qdx", c.glossary);
+    // Standard output is as ever, the count line included.
+    EXPECT_TRUE(ends_with(result.out, "gls filename:dict.gls\nwriting GLS0 terms written to file!\n"))
+        << c.what << ": " << result.out;
+    EXPECT_EQ(earlier, read_file(path("dict.gls"))) << c.what;
+    const std::string head = (c.stored ? stored : "") + kept;
+    EXPECT_EQ(head, result.err.substr(0, head.size())) << c.what;
+    if (!c.stored) {
+      EXPECT_EQ(head + c.errors, result.err) << c.what;
+    }
+    EXPECT_EQ(2, result.exit_status) << c.what;
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+  }
+  // Without an earlier source the header-only source is written, as ever.
+  std::filesystem::remove(path("dict.gls"));
+  run_result fresh = convert("dict.qdx", glossary_of(record(2, "other")));
+  EXPECT_EQ(default_header(), read_file(path("dict.gls")));
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", fresh.err);
+  EXPECT_EQ(2, fresh.exit_status);
+}
+
+TEST_F(DroppedTest, AKeptSourceIsNoSourceOfTheBatch) {
+  // d.en gives no term and keeps d.gls; d.fr may then write it.
+  write_file(path("d.gls"), "earlier\r\n");
+  write_file(path("d.en.qdx"), glossary_of(record(2, "other")));
+  write_file(path("d.fr.qdx"), glossary_of(term("chat", "cat")));
+  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.en.qdx", "d.fr.qdx"}, "");
+  EXPECT_EQ("dareve: warning: d.en.qdx: no term written; the earlier d.gls is kept\n",
+            result.err);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(expected_header("T", "A", "D") + term_block("chat", "cat"), read_file(path("d.gls")));
+}
+
+TEST_F(DroppedTest, AnEarlierSourceBehindALinkIsKept) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "wine makes no symbolic links a Windows program sees";
+  std::filesystem::create_directory(path("real"));
+  write_file(path("real/target.gls"), "the real source\r\n");
+  ASSERT_EQ(0, symlink("real/target.gls", path("dict.gls").c_str()));
+  run_result result = convert("dict.qdx", glossary_of(record(2, "other")));
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written; the earlier dict.gls is kept\n",
+            result.err);
+  EXPECT_EQ("the real source\r\n", read_file(path("real/target.gls")));
+  struct stat info;
+  ASSERT_EQ(0, lstat(path("dict.gls").c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(strings({"target.gls"}), list_dir(path("real")));
+}
+
+}  // namespace
