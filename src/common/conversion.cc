@@ -8,6 +8,8 @@ void start_conversion(conversion& c, const char* input, const conversion_options
   c.to_stdout = options.to_stdout;
   c.output_option = options.output;
   c.rules = options.rules;
+  c.text_encoding = options.text_encoding;
+  c.encoding_name = options.encoding_name;
   // Standard output carries the source alone, or the console's lines.
   c.show_progress = !options.quiet && !c.to_stdout;
   c.console = c.to_stdout ? stderr : stdout;
@@ -27,6 +29,8 @@ void start_conversion(conversion& c, const char* input, const conversion_options
   c.not_compressed = 0;
   c.earlier_source = 0;
   c.earlier_source_kept = 0;
+  c.replaced = 0;
+  c.text_not_utf8 = 0;
   c.failure.noted = 0;
   c.failure.name[0] = '\0';
   c.failure.cause = nullptr;

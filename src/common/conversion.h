@@ -23,12 +23,16 @@ enum class text_rules {
 constexpr std::size_t header_text_size = 1024;
 using header_block = std::array<char, header_text_size>;
 
+struct encoding;
+
 // What a conversion is asked to do, besides its input.
 struct conversion_options {
   const char* output;  // the file -o names, or nullptr
   text_rules rules;
   int quiet;           // no progress lines
   int to_stdout;       // the source goes to standard output
+  const encoding* text_encoding = nullptr;  // --encoding: the texts' encoding,
+  const char* encoding_name = nullptr;      // as the user named it
 };
 
 struct conversion {
@@ -40,6 +44,8 @@ struct conversion {
   int show_progress;           // print the progress lines on standard output
   int from_stdin;              // the glossary comes from standard input
   int to_stdout;               // the source goes to standard output
+  const encoding* text_encoding;  // the texts are decoded to UTF-8 from it,
+  const char* encoding_name;      // named so; nullptr without --encoding
   int work_in_temp;            // the work file goes to the temporary folder:
                                // nothing is named after the input
   std::FILE* console;          // where prompts and failure messages go:
@@ -68,6 +74,10 @@ struct conversion {
   int not_compressed;        // the payload had no gzip signature
   int earlier_source;        // the source replaces an earlier regular file
   int earlier_source_kept;   // ... which stayed, as the new one held no term
+  long long replaced;        // U+FFFD written for text not valid in the
+                             // encoding (with --encoding)
+  int text_not_utf8;         // the full text written is no valid UTF-8
+                             // (without --encoding)
   failure_note failure;
 };
 

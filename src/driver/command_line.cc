@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "output/encoding.h"
 
 #ifndef DAREVE_VERSION
 #error "DAREVE_VERSION comes from the project version"
@@ -98,6 +99,7 @@ constexpr value_option value_options[] = {
     {nullptr, "--source-language", &run_settings::source_language},
     {nullptr, "--target-language", &run_settings::target_language},
     {"-o", "--output", &run_settings::output},
+    {nullptr, "--encoding", &run_settings::encoding},
 };
 
 // Returns the value option `argument` is, exactly, or nullptr.  When it is
@@ -191,6 +193,13 @@ void read_command_line(int argc, char** argv, command_line& line) {
 
 void apply_glossary_rules(command_line& line) {
   run_settings& settings = line.settings;
+  if (settings.encoding != nullptr) {
+    settings.full_text = 1;
+    if (std::strcmp(settings.encoding, "list") == 0)
+      return decide(line, command_action::list_encodings, nullptr);
+    if (find_encoding(settings.encoding) == nullptr)
+      return decide(line, command_action::unknown_encoding, settings.encoding);
+  }
   const int names = line.glossary_count;
   const bool stdout_asked = line.stdout_asked != 0;
   const bool output_is_stdout =
@@ -254,6 +263,11 @@ int print_command_message(const command_line& line) {
       return refuse_run("options -c and -o exclude each other");
     case command_action::stdin_not_alone:
       return refuse_run("- must be the only glossary");
+    case command_action::list_encodings:
+      print_encoding_names(stdout);
+      return 0;
+    case command_action::unknown_encoding:
+      return refuse_with("unknown encoding ", line.culprit, "");
     case command_action::usage:
     case command_action::convert:
       break;

@@ -23,6 +23,8 @@ struct run_settings {
                                 // "-" is standard output
   int quiet;                    // -q, --quiet: no progress lines
   int full_text;                // --full-text: the texts whole, in any language
+  const char* encoding;         // --encoding: the texts' encoding, decoded
+                                // to UTF-8 (implies full_text)
   int to_stdout;                // -c, --stdout, -o -, or the glossary "-"
                                 // without -o: the source goes to standard
                                 // output, which then carries nothing else
@@ -44,6 +46,8 @@ enum class command_action {
   stdout_for_many, // -c with more than one glossary
   stdout_and_output,  // -c with -o FILE
   stdin_not_alone, // "-" among other glossaries
+  list_encodings,  // --encoding list: print the names (exit status 0)
+  unknown_encoding,  // --encoding with a name it does not know
 };
 
 struct command_line {

@@ -32,6 +32,10 @@ const char* action_name(command_action action) {
       return "stdout-and-output";
     case command_action::stdin_not_alone:
       return "stdin-not-alone";
+    case command_action::list_encodings:
+      return "list-encodings";
+    case command_action::unknown_encoding:
+      return "unknown-encoding";
   }
   return "?";
 }
@@ -62,6 +66,8 @@ std::string read(const strings& args) {
       out += std::string(" ") + setting.name + "=" + setting.value;
   if (s.quiet)
     out += " q";
+  if (s.encoding != nullptr)
+    out += std::string(" enc=") + s.encoding;
   if (s.full_text)
     out += " full";
   if (s.to_stdout)
@@ -108,6 +114,12 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"a.qdx", "-"}, "stdin-not-alone stdout [a.qdx] [-]"},
       {{"--", "-", "-"}, "stdin-not-alone stdout [-] [-]"},
       {{"-c=1", "d.qdx"}, "unknown(-c=1)"},
+      // --encoding names the texts' encoding and implies the full text.
+      {{"--encoding", "CP1251", "d.qdx"}, "convert enc=CP1251 full [d.qdx]"},
+      {{"--encoding=utf-8", "d.qdx"}, "convert enc=utf-8 full [d.qdx]"},
+      {{"--encoding", "list"}, "list-encodings enc=list full"},
+      {{"--encoding", "klingon", "d.qdx"}, "unknown-encoding(klingon) enc=klingon full [d.qdx]"},
+      {{"d.qdx", "--encoding"}, "missing(--encoding)"},
       // The last of two values wins; a value is never an option.
       {{"-a", "A1", "--author=A2", "d.qdx"}, "convert a=A2 [d.qdx]"},
       {{"-a", "-q", "-t", "--help", "-o", "--", "d.qdx"}, "convert a=-q t=--help o=-- [d.qdx]"},

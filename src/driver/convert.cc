@@ -92,6 +92,12 @@ int report_outcome(const conversion& c) {
     report_warning(c.input, "payload cut short, terms may be missing");
   if (c.not_compressed)
     report_warning(c.input, "payload not compressed, may not be a compiled glossary");
+  if (c.replaced > 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, "text not valid in %.64s: %lld replaced by U+FFFD",
+                  c.encoding_name, c.replaced);
+    report_warning(c.input, text);
+  }
   if (c.terms_written == 0) {
     char text[path_capacity + 64];
     std::snprintf(text, sizeof text, "no term written; the earlier %s is kept", c.output);
@@ -103,8 +109,12 @@ int report_outcome(const conversion& c) {
                   "(--full-text keeps them)", c.terms_left_out, c.term_records, c.texts_cut);
     report_note(c.input, text);
   }
+  if (c.text_not_utf8)
+    report_note(c.input, "the text is not UTF-8; --encoding names its encoding");
   std::fflush(c.console);
-  return c.cut_short || c.not_compressed || c.terms_written == 0 ? exit_warning : exit_success;
+  return c.cut_short || c.not_compressed || c.replaced > 0 || c.terms_written == 0
+             ? exit_warning
+             : exit_success;
 }
 
 }  // namespace

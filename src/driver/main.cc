@@ -14,36 +14,60 @@
 #include "driver/console_window.h"
 #include "driver/convert.h"
 #include "driver/wildcards.h"
+#include "output/encoding.h"
 #include "output/glossary_format.h"
 
 namespace {
 
-// Fills `answer` from the option `value` when it was given, else asks
-// `prompt` on `console`.
-void answer_or_ask(std::FILE* console, const char* value, const char* prompt, char* answer,
-                   std::size_t limit) {
+// The longest answer read before it is decoded and cut.
+constexpr std::size_t longest_answer = 256;
+
+// Fills `answer` (room for `limit` bytes and the terminator) from the
+// option `value` when it was given, else asks `prompt` on `console`.  With
+// `text_encoding`, an answer that is no valid UTF-8 (bytes of another code
+// page) is decoded from it first; then it is cut to `limit`, never inside
+// a character.
+void answer_or_ask(std::FILE* console, const encoding* text_encoding, const char* value,
+                   const char* prompt, char* answer, std::size_t limit) {
+  char raw[longest_answer + 1];
+  const std::size_t read_limit = text_encoding != nullptr ? longest_answer : limit;
   if (value != nullptr)
-    take_answer(value, answer, limit);
-  else
-    ask(console, prompt, answer, limit);
+    take_answer(value, raw, read_limit);
+  else if (prompt != nullptr)
+    ask(console, prompt, raw, read_limit);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw);
+  const std::size_t length = std::strlen(raw);
+  if (text_encoding != nullptr && !is_valid_utf8(bytes, length)) {
+    char utf8[utf8_room(longest_answer)];
+    long long replaced = 0;
+    std::size_t decoded = decode_to_utf8(*text_encoding, bytes, length, utf8, &replaced);
+    utf8[decoded] = '\0';
+    take_answer(utf8, answer, limit);
+    return;
+  }
+  take_answer(raw, answer, limit);
 }
 
 // Composes `header` from the options and, for what they leave open, the
 // user's answers, asked on `console` in their order.
-void compose_header_for(const run_settings& settings, std::FILE* console, header_block& header) {
+void compose_header_for(const run_settings& settings, const encoding* text_encoding,
+                        std::FILE* console, header_block& header) {
   char author[max_author_length + 1];
   char title[max_title_length + 1];
   char description[max_description_length + 1];
   char source_language[max_language_length + 1];
   char target_language[max_language_length + 1];
-  answer_or_ask(console, settings.author, "gls Author:", author, max_author_length);
-  answer_or_ask(console, settings.title, "gls Title:", title, max_title_length);
-  answer_or_ask(console, settings.description, "gls Description:", description,
+  answer_or_ask(console, text_encoding, settings.author, "gls Author:", author,
+                max_author_length);
+  answer_or_ask(console, text_encoding, settings.title, "gls Title:", title, max_title_length);
+  answer_or_ask(console, text_encoding, settings.description, "gls Description:", description,
                 max_description_length);
-  take_answer(settings.source_language ? settings.source_language : default_language,
-              source_language, max_language_length);
-  take_answer(settings.target_language ? settings.target_language : default_language,
-              target_language, max_language_length);
+  answer_or_ask(console, text_encoding,
+                settings.source_language ? settings.source_language : default_language, nullptr,
+                source_language, max_language_length);
+  answer_or_ask(console, text_encoding,
+                settings.target_language ? settings.target_language : default_language, nullptr,
+                target_language, max_language_length);
   compose_header(header, title, author, description, source_language, target_language);
 }
 
@@ -91,16 +115,20 @@ int run(int argc, char** argv) {
   // alone.
   const int to_stdout = settings.to_stdout ||
                         (settings.output != nullptr && names_standard_output(settings.output));
+  const encoding* text_encoding =
+      settings.encoding != nullptr ? find_encoding(settings.encoding) : nullptr;
+  if (text_encoding != nullptr)
+    prepare_encoding(*text_encoding);
   const conversion_options options{settings.output,
                                    settings.full_text ? text_rules::full : text_rules::plain,
-                                   settings.quiet, to_stdout};
+                                   settings.quiet, to_stdout, text_encoding, settings.encoding};
   // Static: large; the batch's, not any one conversion's.
   static written_sources written;
   int status = exit_success;
   for (int i = 0; i < line.glossary_count; ++i) {
     conversion c;
     start_conversion(c, line.glossaries[i], options);
-    compose_header_for(settings, c.console, c.header);
+    compose_header_for(settings, text_encoding, c.console, c.header);
     status = worst_status(status, convert_glossary(c, written));
   }
   return status;

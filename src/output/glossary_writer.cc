@@ -8,6 +8,7 @@
 #include "common/replacement.h"
 #include "common/text_buffer.h"
 #include "input/record_stream.h"
+#include "output/encoding.h"
 #include "output/glossary_format.h"
 #include "output/text_filter.h"
 
@@ -78,6 +79,21 @@ std::size_t stored_length(const text_buffer& text, int is_definition) {
   return length;
 }
 
+// Decodes the text in `text`, stored in the encoding of `c`, to UTF-8 by
+// the full text's rules (a headword's '$' cut made on the stored bytes)
+// and writes it with `line_end` appended.  Returns 1, or 0 on failure.
+int put_decoded(conversion& c, output_sink& sink, const text_buffer& text, int is_definition,
+                const char* line_end, std::size_t line_end_length) {
+  // Static: three bytes of UTF-8 for each of the longest definition's.
+  static std::array<char, utf8_room(max_full_definition_length) + 8> utf8;
+  std::size_t stored = stored_length(text, is_definition);
+  std::size_t length =
+      decode_to_utf8(*c.text_encoding, reinterpret_cast<const unsigned char*>(text.data()),
+                     stored, utf8.data(), &c.replaced);
+  std::memcpy(utf8.data() + length, line_end, line_end_length);
+  return put(sink, utf8.data(), length + line_end_length);
+}
+
 // Keeps the text in `text` by the rules of `c` for a headword or a
 // definition and writes it with `line_end` appended in place.  With the
 // plain rules, counts it in c.texts_cut when it is written shorter than
@@ -85,6 +101,8 @@ std::size_t stored_length(const text_buffer& text, int is_definition) {
 // failure.
 int put_text(conversion& c, output_sink& sink, text_buffer& text, int is_definition,
              bool longer, const char* line_end, std::size_t line_end_length) {
+  if (c.text_encoding != nullptr)
+    return put_decoded(c, sink, text, is_definition, line_end, line_end_length);
   std::size_t length;
   if (c.rules == text_rules::plain) {
     std::size_t stored = stored_length(text, is_definition);
@@ -93,6 +111,9 @@ int put_text(conversion& c, output_sink& sink, text_buffer& text, int is_definit
       ++c.texts_cut;
   } else {
     length = keep_full_text(text, is_definition);
+    if (!c.text_not_utf8 &&
+        !is_valid_utf8(reinterpret_cast<const unsigned char*>(text.data()), length))
+      c.text_not_utf8 = 1;
   }
   std::memcpy(text.data() + length, line_end, line_end_length + 1);
   return put(sink, text.data(), length + line_end_length);
@@ -235,6 +256,8 @@ int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
 }  // namespace
 
 int write_glossary_source(conversion& c) {
+  if (c.text_encoding != nullptr)
+    prepare_encoding(*c.text_encoding);
   // Static: large, and one conversion runs at a time.
   static output_sink sink;
   static record_stream stream;

@@ -1,0 +1,268 @@
+#include "output/encoding.h"
+
+#include <array>
+
+#include "common/text_buffer.h"
+#include "output/encoding_tables.h"
+
+namespace {
+
+namespace tables = encoding_tables;
+
+constexpr encoding encodings[] = {
+    {"utf-8", "utf8", encoding_kind::utf8, nullptr, nullptr},
+    {"windows-1250", "cp1250", encoding_kind::single_byte, tables::windows_1250, nullptr},
+    {"windows-1251", "cp1251", encoding_kind::single_byte, tables::windows_1251, nullptr},
+    {"windows-1252", "cp1252", encoding_kind::single_byte, tables::windows_1252, nullptr},
+    {"windows-1253", "cp1253", encoding_kind::single_byte, tables::windows_1253, nullptr},
+    {"windows-1254", "cp1254", encoding_kind::single_byte, tables::windows_1254, nullptr},
+    {"windows-1255", "cp1255", encoding_kind::single_byte, tables::windows_1255, nullptr},
+    {"windows-1256", "cp1256", encoding_kind::single_byte, tables::windows_1256, nullptr},
+    {"windows-1257", "cp1257", encoding_kind::single_byte, tables::windows_1257, nullptr},
+    {"windows-1258", "cp1258", encoding_kind::single_byte, tables::windows_1258, nullptr},
+    {"windows-874", "cp874", encoding_kind::single_byte, tables::windows_874, nullptr},
+    {"iso-8859-1", "latin1", encoding_kind::single_byte, tables::iso_8859_1, nullptr},
+    {"iso-8859-2", nullptr, encoding_kind::single_byte, tables::iso_8859_2, nullptr},
+    {"iso-8859-3", nullptr, encoding_kind::single_byte, tables::iso_8859_3, nullptr},
+    {"iso-8859-4", nullptr, encoding_kind::single_byte, tables::iso_8859_4, nullptr},
+    {"iso-8859-5", nullptr, encoding_kind::single_byte, tables::iso_8859_5, nullptr},
+    {"iso-8859-6", nullptr, encoding_kind::single_byte, tables::iso_8859_6, nullptr},
+    {"iso-8859-7", nullptr, encoding_kind::single_byte, tables::iso_8859_7, nullptr},
+    {"iso-8859-8", nullptr, encoding_kind::single_byte, tables::iso_8859_8, nullptr},
+    {"iso-8859-9", nullptr, encoding_kind::single_byte, tables::iso_8859_9, nullptr},
+    {"iso-8859-10", nullptr, encoding_kind::single_byte, tables::iso_8859_10, nullptr},
+    {"iso-8859-11", nullptr, encoding_kind::single_byte, tables::iso_8859_11, nullptr},
+    {"iso-8859-13", nullptr, encoding_kind::single_byte, tables::iso_8859_13, nullptr},
+    {"iso-8859-14", nullptr, encoding_kind::single_byte, tables::iso_8859_14, nullptr},
+    {"iso-8859-15", nullptr, encoding_kind::single_byte, tables::iso_8859_15, nullptr},
+    {"iso-8859-16", nullptr, encoding_kind::single_byte, tables::iso_8859_16, nullptr},
+    {"koi8-r", nullptr, encoding_kind::single_byte, tables::koi8_r, nullptr},
+    {"koi8-u", nullptr, encoding_kind::single_byte, tables::koi8_u, nullptr},
+    {"ibm866", "cp866", encoding_kind::single_byte, tables::ibm866, nullptr},
+    {"ibm437", "cp437", encoding_kind::single_byte, tables::ibm437, nullptr},
+    {"ibm850", "cp850", encoding_kind::single_byte, tables::ibm850, nullptr},
+    {"macintosh", "mac-roman", encoding_kind::single_byte, tables::macintosh, nullptr},
+    {"cp932", "windows-31j", encoding_kind::double_byte, tables::cp932_single, tables::cp932_pairs},
+    {"cp936", nullptr, encoding_kind::double_byte, tables::cp936_single, tables::cp936_pairs},
+    {"cp949", nullptr, encoding_kind::double_byte, tables::cp949_single, tables::cp949_pairs},
+    {"cp950", nullptr, encoding_kind::double_byte, tables::cp950_single, tables::cp950_pairs},
+};
+
+constexpr char32_t replacement = 0xFFFD;
+
+// The pairs of the double-byte encoding made ready, by lead byte (0x80 to
+// 0xFF) and trail byte; 0 where a pair is no character.
+std::array<std::array<std::uint16_t, 256>, 128> pair_table;
+const encoding* prepared = nullptr;
+
+// Returns 1 when `a` and `b` are equal, ASCII letter case ignored.
+int same_name(const char* a, const char* b) {
+  for (; *a != '\0' && lower_ascii(*a) == lower_ascii(*b); ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+// Writes the code point `point` in UTF-8 at `out`.  Returns the bytes.
+std::size_t put_utf8(char32_t point, char* out) {
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  if (point < 0x80) {
+    bytes[0] = static_cast<unsigned char>(point);
+    return 1;
+  }
+  if (point < 0x800) {
+    bytes[0] = static_cast<unsigned char>(0xC0 | (point >> 6));
+    bytes[1] = static_cast<unsigned char>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  if (point < 0x10000) {
+    bytes[0] = static_cast<unsigned char>(0xE0 | (point >> 12));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((point >> 6) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | (point & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<unsigned char>(0xF0 | (point >> 18));
+  bytes[1] = static_cast<unsigned char>(0x80 | ((point >> 12) & 0x3F));
+  bytes[2] = static_cast<unsigned char>(0x80 | ((point >> 6) & 0x3F));
+  bytes[3] = static_cast<unsigned char>(0x80 | (point & 0x3F));
+  return 4;
+}
+
+// Where decoded characters go, with the rules on characters applied.
+struct utf8_sink {
+  char* out;
+  std::size_t used;
+  bool in_controls;
+  long long* replaced;
+};
+
+// Adds the character `point` (`replacement` for a byte or sequence not
+// valid in the encoding) to `sink`.
+void add(utf8_sink& sink, char32_t point) {
+  bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
+  if (control) {
+    if (!sink.in_controls)
+      sink.out[sink.used++] = ' ';
+    sink.in_controls = true;
+    return;
+  }
+  sink.in_controls = false;
+  if (point == replacement || (point >= 0x80 && point <= 0x9F)) {
+    ++*sink.replaced;
+    point = replacement;
+  }
+  sink.used += put_utf8(point, sink.out + sink.used);
+}
+
+// The length of the well-formed UTF-8 sequence at `text` (`available`
+// bytes there), or, when there is none, minus the length of its maximal
+// invalid subpart (at least 1).
+long utf8_sequence(const unsigned char* text, std::size_t available) {
+  unsigned char lead = text[0];
+  if (lead < 0x80)
+    return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= available || text[i] < low || text[i] > high)
+      return -static_cast<long>(i);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return static_cast<long>(length);
+}
+
+// The code point of the well-formed UTF-8 sequence of `length` bytes at
+// `text`.
+char32_t utf8_point(const unsigned char* text, long length) {
+  if (length == 1)
+    return text[0];
+  char32_t point = text[0] & (0xFF >> (length + 1));
+  for (long i = 1; i < length; ++i)
+    point = (point << 6) | (text[i] & 0x3F);
+  return point;
+}
+
+void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+  for (std::size_t at = 0; at < length;) {
+    long sequence = utf8_sequence(text + at, length - at);
+    if (sequence < 0) {
+      add(sink, replacement);
+      at += static_cast<std::size_t>(-sequence);
+    } else {
+      add(sink, utf8_point(text + at, sequence));
+      at += static_cast<std::size_t>(sequence);
+    }
+  }
+}
+
+void decode_single_byte(const encoding& enc, const unsigned char* text, std::size_t length,
+                        utf8_sink& sink) {
+  for (std::size_t at = 0; at < length; ++at) {
+    std::uint16_t point = enc.single[text[at]];
+    add(sink, point == tables::hole ? replacement : point);
+  }
+}
+
+void decode_double_byte(const encoding& enc, const unsigned char* text, std::size_t length,
+                        utf8_sink& sink) {
+  for (std::size_t at = 0; at < length;) {
+    unsigned char first = text[at];
+    std::uint16_t point = enc.single[first];
+    if (point != tables::lead_byte) {
+      add(sink, point == tables::hole ? replacement : point);
+      ++at;
+      continue;
+    }
+    if (at + 1 == length) {  // a lead byte at the end of the text
+      add(sink, replacement);
+      ++at;
+      continue;
+    }
+    unsigned char second = text[at + 1];
+    std::uint16_t pair = pair_table[first - 0x80][second];
+    if (pair != 0) {
+      add(sink, pair);
+      at += 2;
+    } else {
+      // An ASCII byte that cannot follow the lead begins what comes next.
+      add(sink, replacement);
+      at += second < 0x80 ? 1 : 2;
+    }
+  }
+}
+
+}  // namespace
+
+const encoding* find_encoding(const char* name) {
+  for (const encoding& enc : encodings) {
+    if (same_name(name, enc.name) || (enc.alias != nullptr && same_name(name, enc.alias)))
+      return &enc;
+  }
+  return nullptr;
+}
+
+void print_encoding_names(std::FILE* out) {
+  for (const encoding& enc : encodings) {
+    std::fprintf(out, "%s\n", enc.name);
+    if (enc.alias != nullptr)
+      std::fprintf(out, "%s\n", enc.alias);
+  }
+}
+
+void prepare_encoding(const encoding& enc) {
+  if (enc.kind != encoding_kind::double_byte || prepared == &enc)
+    return;
+  for (auto& row : pair_table)
+    row.fill(0);
+  for (const std::uint16_t* run = enc.pairs; *run != 0;) {
+    unsigned lead = run[0], first = run[1], count = run[2];
+    for (unsigned i = 0; i < count; ++i)
+      pair_table[lead - 0x80][first + i] = run[3 + i];
+    run += 3 + count;
+  }
+  prepared = &enc;
+}
+
+std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
+                           char* out, long long* replaced) {
+  utf8_sink sink{out, 0, false, replaced};
+  switch (enc.kind) {
+    case encoding_kind::utf8:
+      decode_utf8(text, length, sink);
+      break;
+    case encoding_kind::single_byte:
+      decode_single_byte(enc, text, length, sink);
+      break;
+    case encoding_kind::double_byte:
+      decode_double_byte(enc, text, length, sink);
+      break;
+  }
+  return sink.used;
+}
+
+int is_valid_utf8(const unsigned char* text, std::size_t length) {
+  for (std::size_t at = 0; at < length;) {
+    if (text[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    long sequence = utf8_sequence(text + at, length - at);
+    if (sequence < 0)
+      return 0;
+    at += static_cast<std::size_t>(sequence);
+  }
+  return 1;
+}
