@@ -16,6 +16,7 @@
 #include "common/conversion.h"
 #include "driver/convert.h"
 #include "fuzz_support.h"
+#include "output/encoding.h"
 #include "output/glossary_format.h"
 
 namespace {
@@ -122,13 +123,16 @@ decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
 // one kept), and what the plain rules dropped.
 std::string expected_errors(const std::string& name, const std::string& output,
                             const decoded_payload& decoded, const model_output& model,
-                            bool full_text, bool earlier) {
+                            bool full_text, bool earlier, const char* encoding_name) {
   std::string lines;
   if (decoded.cut_short)
     lines += "dareve: warning: " + name + ": payload cut short, terms may be missing\n";
   if (decoded.not_compressed)
     lines += "dareve: warning: " + name + ": payload not compressed, may not be a compiled "
              "glossary\n";
+  if (model.replaced > 0)
+    lines += "dareve: warning: " + name + ": text not valid in " + encoding_name + ": " +
+             std::to_string(model.replaced) + " replaced by U+FFFD\n";
   if (model.count == 0)
     lines += "dareve: warning: " + name + ": no term written" +
              (earlier ? "; the earlier " + output + " is kept" : "") + "\n";
@@ -136,6 +140,8 @@ std::string expected_errors(const std::string& name, const std::string& output,
     lines += "dareve: " + name + ": terms left out: " + std::to_string(model.left_out) + " of " +
              std::to_string(model.term_records) + "; texts cut: " +
              std::to_string(model.texts_cut) + " (--full-text keeps them)\n";
+  if (full_text && model.not_utf8)
+    lines += "dareve: " + name + ": the text is not UTF-8; --encoding names its encoding\n";
   return lines;
 }
 
@@ -158,9 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The container's first five bytes are never read: bit 0 of the first
   // asks for the full text, bit 1 lays an earlier glossary source where
-  // the new one goes.
-  const bool full_text = size > 0 && (data[0] & 1) != 0;
+  // the new one goes, bit 2 asks for --encoding, bit 3 for windows-1252
+  // rather than UTF-8.
   const bool earlier = size > 0 && (data[0] & 2) != 0;
+  const char* encoding_name =
+      size > 0 && (data[0] & 4) != 0 ? ((data[0] & 8) != 0 ? "windows-1252" : "utf-8") : nullptr;
+  const bool full_text = size > 0 && ((data[0] & 1) != 0 || encoding_name != nullptr);
+  const encoding* text_encoding = encoding_name ? find_encoding(encoding_name) : nullptr;
   if (earlier)
     write_whole_file(output, reinterpret_cast<const std::uint8_t*>(earlier_source.data()),
                      earlier_source.size());
@@ -168,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static written_sources written;
   written.count = 0;
   start_conversion(c, input.c_str(),
-                   conversion_options{nullptr, full_text ? text_rules::full : text_rules::plain, 0, 0});
+                   conversion_options{nullptr, full_text ? text_rules::full : text_rules::plain,
+                                      0, 0, text_encoding, encoding_name});
   FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
   capture_errors();
   int status = convert_glossary(c, written);
@@ -203,17 +214,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "a failed run keeps the earlier source");
     } else {
       const std::string progress = console.substr(std::strlen(offset_line));
-      model_output model = model_writing_stage(decoded.records, full_text);
+      model_output model = model_writing_stage(decoded.records, full_text, encoding_name);
       if (earlier && model.count == 0) {
         FUZZ_CHECK(read_whole_file(output) == earlier_source,
                    "a source without a term keeps the earlier one");
         FUZZ_CHECK(progress == model_console(output, 0), "the console shows no term");
       } else {
-        check_against_model(output, decoded.records, progress, full_text);
+        check_against_model(output, decoded.records, progress, full_text, encoding_name);
       }
-      FUZZ_CHECK(errors == expected_errors(input, output, decoded, model, full_text, earlier),
+      FUZZ_CHECK(errors == expected_errors(input, output, decoded, model, full_text, earlier,
+                                           encoding_name),
                  "the warnings and the note are what the oracle and the model find");
-      int expected = decoded.cut_short || decoded.not_compressed || model.count == 0
+      int expected = decoded.cut_short || decoded.not_compressed || model.replaced > 0 ||
+                             model.count == 0
                          ? exit_warning
                          : exit_success;
       FUZZ_CHECK(status == expected, "the exit status follows the warnings");

@@ -166,8 +166,9 @@ bool dir_is_empty(const std::string& dir) {
 
 
 model_output check_against_model(const std::string& output, const std::string& records,
-                                 const std::string& console, bool full_text) {
-  const model_output model = model_writing_stage(records, full_text);
+                                 const std::string& console, bool full_text,
+                                 const char* encoding) {
+  const model_output model = model_writing_stage(records, full_text, encoding);
   FUZZ_CHECK(read_whole_file(output) == expected_header("T", "A", "D") + model.blocks,
              "the glossary source is the model's, byte for byte");
   FUZZ_CHECK(console == model_console(output, model.count),

@@ -35,7 +35,8 @@ std::string take_errors();
 // record stream `records` (with `full_text`, keeping the texts whole).
 // Returns what the model made of it.
 model_output check_against_model(const std::string& output, const std::string& records,
-                                 const std::string& console, bool full_text);
+                                 const std::string& console, bool full_text,
+                                 const char* encoding = nullptr);
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size);

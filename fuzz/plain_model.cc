@@ -1,6 +1,7 @@
 #include "plain_model.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "common/text_buffer.h"
 #include "output/text_filter.h"
@@ -66,6 +67,138 @@ std::string whole(const std::string& text, bool is_headword) {
   return kept;
 }
 
+// Whether `text` is well-formed UTF-8: each sequence checked against the
+// table of well-formed byte sequences of the Unicode standard.
+bool valid_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b <= 0x7F) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      lo = b == 0xE0 ? 0xA0 : 0x80;
+      hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      lo = b == 0xF0 ? 0x90 : 0x80;
+      hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (i + n >= text.size())
+      return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
+        return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// The code points windows-1252 gives bytes 0x80 to 0x9F (0: a hole); the
+// others are Latin-1's.
+constexpr char32_t windows_1252_high[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// `point` in UTF-8.
+std::string utf8_of(char32_t point) {
+  std::string out;
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return out;
+}
+
+// The characters of `text` in `encoding`: -1 for each byte or maximal
+// invalid subpart that is no character.
+std::vector<long> characters(const std::string& text, const std::string& encoding) {
+  std::vector<long> points;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (encoding == "windows-1252") {
+      char32_t point = b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : b;
+      points.push_back(point == 0 && b != 0 ? -1 : static_cast<long>(point));
+      ++i;
+      continue;
+    }
+    // UTF-8: take continuation bytes while they fit the lead's ranges.
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    long point = b;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1, point = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2, point = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3, point = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else if (b >= 0x80) {
+      points.push_back(-1);
+      ++i;
+      continue;
+    }
+    std::size_t taken = 1;
+    bool whole = true;
+    for (std::size_t k = 1; k <= n; ++k, ++taken) {
+      if (i + k >= text.size()) {
+        whole = false;
+        break;
+      }
+      unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
+        whole = false;
+        break;
+      }
+      point = point * 64 + (c & 0x3F);
+    }
+    points.push_back(whole ? point : -1);
+    i += taken;
+  }
+  return points;
+}
+
+// `text` in `encoding` as --encoding writes it: control runs one space,
+// C1 controls and what is no character U+FFFD, counted in *replaced.
+std::string decoded(const std::string& text, const std::string& encoding, long* replaced) {
+  std::string out;
+  bool in_controls = false;
+  for (long point : characters(text, encoding)) {
+    bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
+    if (control && !in_controls)
+      out += ' ';
+    in_controls = control;
+    if (control)
+      continue;
+    if (point < 0 || (point >= 0x80 && point <= 0x9F)) {
+      ++*replaced;
+      point = 0xFFFD;
+    }
+    out += utf8_of(static_cast<char32_t>(point));
+  }
+  return out;
+}
+
 bool is_letter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
@@ -87,7 +220,9 @@ std::string up_to_dollar(const std::string& headword) {
 
 }  // namespace
 
-model_output model_writing_stage(const std::string& records, bool full_text) {
+model_output model_writing_stage(const std::string& records, bool full_text,
+                                 const char* encoding) {
+  full_text = full_text || encoding != nullptr;
   model_output out;
   std::uint64_t at = 0;
   const std::uint64_t size = records.size();
@@ -134,8 +269,13 @@ model_output model_writing_stage(const std::string& records, bool full_text) {
             definition.resize(limit);
           }
         }
-        if (full_text) {
-          out.blocks += whole(headword, true) + "\r\n" + whole(definition, false) + "\r\n\r\n";
+        if (encoding != nullptr) {
+          out.blocks += decoded(up_to_dollar(headword), encoding, &out.replaced) + "\r\n" +
+                        decoded(definition, encoding, &out.replaced) + "\r\n\r\n";
+        } else if (full_text) {
+          std::string kept_headword = whole(headword, true), kept_definition = whole(definition, false);
+          out.not_utf8 = out.not_utf8 || !valid_utf8(kept_headword) || !valid_utf8(kept_definition);
+          out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
         } else {
           std::string kept_headword = cut(headword, true), kept_definition = cut(definition, false);
           out.texts_cut += (kept_headword != up_to_dollar(headword)) +

@@ -14,11 +14,16 @@ struct model_output {
   long term_records = 0;  // the term records read
   long left_out = 0;      // those whose headword begins no term
   long texts_cut = 0;     // texts the plain rules wrote shorter than stored
+  bool not_utf8 = false;  // a text the full text wrote is no valid UTF-8
+  long replaced = 0;      // U+FFFD written for text not valid in the encoding
 };
 
 // What the writing stage must make of the record stream `records`, by the
 // plain rules or, with `full_text`, keeping the texts whole.
-model_output model_writing_stage(const std::string& records, bool full_text = false);
+// With `encoding` ("utf-8" or "windows-1252"), the texts are decoded from
+// it to UTF-8 as --encoding decodes them.
+model_output model_writing_stage(const std::string& records, bool full_text = false,
+                                 const char* encoding = nullptr);
 
 // The console of a successful writing stage for `output_name` and `count`
 // terms: the file name line, the progress line with its dots and the

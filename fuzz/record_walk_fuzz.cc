@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the stage counts the term records and those left out as the model does");
     FUZZ_CHECK(rules == text_rules::full || c.texts_cut == model.texts_cut,
                "the plain rules count the texts they cut as the model does");
+    FUZZ_CHECK(rules == text_rules::plain || (c.text_not_utf8 != 0) == model.not_utf8,
+               "the full text finds the text not UTF-8 where the model does");
     remove_file(output.c_str());
   }
   return 0;
