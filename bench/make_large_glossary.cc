@@ -3,10 +3,13 @@
 //   make_large_glossary OUTPUT.qdx [TERMS [SEED]]
 //       about TERMS term records (default 1000000) of generated words,
 //       deterministic for a seed
-//   make_large_glossary OUTPUT.qdx --text FILE... [--min-mb N]
+//   make_large_glossary OUTPUT.qdx --text FILE... [--min-mb N] [--script CP]
 //       a term per paragraph of real text: its first word is the
 //       headword, the paragraph the definition; the paragraphs are
-//       repeated until the records reach N megabytes (default 100)
+//       repeated until the records reach N megabytes (default 100).
+//       With --script windows-1251 or cp932, the text's ASCII letters are
+//       written as Cyrillic letters, or Japanese kana and kanji, of that
+//       code page: text of real shape in another script
 //
 // Headwords run 1 to 60 bytes, mostly letters with some digits and
 // punctuation; definitions run from a few bytes to several kilobytes with
@@ -218,8 +221,33 @@ std::vector<std::string> read_paragraphs(const std::vector<std::string>& files) 
   return paragraphs;
 }
 
-void write_text(gzip_writer& out, const std::vector<std::string>& files, double min_mb) {
+// `text` with its ASCII letters written in the code page `script`:
+// windows-1251's Cyrillic letters, or cp932's hiragana (lower case) and
+// kanji (upper case), two bytes each.
+std::string in_script(const std::string& text, const std::string& script) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    bool lower = ch >= 'a' && ch <= 'z', upper = ch >= 'A' && ch <= 'Z';
+    if (!lower && !upper) {
+      out += ch;
+    } else if (script == "windows-1251") {
+      out += static_cast<char>((lower ? 0xE0 : 0xC0) + (ch - (lower ? 'a' : 'A')));
+    } else {
+      out += static_cast<char>(lower ? 0x82 : 0x88);
+      out += static_cast<char>((lower ? 0x9F : 0xA0) + (ch - (lower ? 'a' : 'A')));
+    }
+  }
+  return out;
+}
+
+void write_text(gzip_writer& out, const std::vector<std::string>& files, double min_mb,
+                const std::string& script) {
   std::vector<std::string> paragraphs = read_paragraphs(files);
+  if (!script.empty()) {
+    for (std::string& paragraph : paragraphs)
+      paragraph = in_script(paragraph, script);
+  }
   if (paragraphs.empty()) {
     std::fprintf(stderr, "make_large_glossary: no text read\n");
     std::exit(1);
@@ -255,13 +283,16 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[2], "--text") == 0) {
     std::vector<std::string> files;
     double min_mb = 100;
+    std::string script;
     for (int i = 3; i < argc; ++i) {
       if (std::strcmp(argv[i], "--min-mb") == 0 && i + 1 < argc)
         min_mb = std::atof(argv[++i]);
+      else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
+        script = argv[++i];
       else
         files.push_back(argv[i]);
     }
-    write_text(out, files, min_mb);
+    write_text(out, files, min_mb, script);
   } else {
     long terms = argc > 2 ? std::atol(argv[2]) : 1000000;
     std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;

@@ -38,6 +38,7 @@ constexpr char help_text[] =
     "      --full-text           headwords and definitions whole, in any language,\n"
     "                            up to a zero byte (a headword up to a later $ too);\n"
     "                            control runs a space; no term led by space, # or ;\n"
+    "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list)\n"
     "  " DAREVE_HELP_WORDS "            show this text and exit\n"
     "  -V, --version             show the version and exit\n"
     "  --                        every later argument is a glossary\n"
@@ -52,14 +53,14 @@ constexpr char help_text[] =
     "\n"
     "Exit status: 0 when every glossary source was written; 1 when any failed\n"
     "(standard error says which file and why, except after a mistaken option);\n"
-    "else 2 when any warned (a payload cut short or not compressed, no term).\n"
+    "else 2 when any warned (payload cut short or not compressed, bad text, no term).\n"
     "Ctrl-C removes what the run had begun and ends it at once, even while it\n"
     "waits on a pipe or FIFO.  Without a glossary the run prints the first\n"
     "version's usage line, \"usage: dareve.exe filename.qdx\", for scripts.\n"
     "\n"
     "Examples: " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" *.qdx\n"
-    "          " DAREVE_PROGRAM_NAME " -c -a Me -t T -d D dict.qdx | iconv -f latin1 -t utf-8\n"
-    "          curl -s URL | " DAREVE_PROGRAM_NAME " -a Me -t T -d D - > dict.gls\n"
+    "          " DAREVE_PROGRAM_NAME " -c -a Me -t T -d D --encoding cp1251 ru.qdx > ru.gls\n"
+
     "The manual page dareve(1) and the README tell more.\n";
 
 // The options that take no value.
