@@ -1,6 +1,7 @@
 #include "output/encoding.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/text_buffer.h"
 #include "output/encoding_tables.h"
@@ -53,6 +54,14 @@ constexpr char32_t replacement = 0xFFFD;
 // The pairs of the double-byte encoding made ready, by lead byte (0x80 to
 // 0xFF) and trail byte; 0 where a pair is no character.
 std::array<std::array<std::uint16_t, 256>, 128> pair_table;
+
+// What each single byte of the encoding made ready gives: its UTF-8 in
+// the low three bytes, in order, and in the top byte how many of them, or
+// one of these kinds.
+constexpr std::uint32_t control_kind = 0;        // a control: a run is a space
+constexpr std::uint32_t replaced_kind = 4;       // U+FFFD, counted
+constexpr std::uint32_t lead_kind = 5;           // it begins a pair
+std::array<std::uint32_t, 256> byte_utf8;
 const encoding* prepared = nullptr;
 
 // Returns 1 when `a` and `b` are equal, ASCII letter case ignored.
@@ -85,6 +94,23 @@ std::size_t put_utf8(char32_t point, char* out) {
   bytes[2] = static_cast<unsigned char>(0x80 | ((point >> 6) & 0x3F));
   bytes[3] = static_cast<unsigned char>(0x80 | (point & 0x3F));
   return 4;
+}
+
+// The entry of byte_utf8 for the code point `point` (`replacement` for
+// no character).
+std::uint32_t utf8_entry(char32_t point) {
+  if ((point >= 0x01 && point <= 0x1F) || point == 0x7F)
+    return control_kind << 24;
+  char bytes[4] = {};
+  std::size_t length = put_utf8(point == replacement || (point >= 0x80 && point <= 0x9F)
+                                    ? replacement
+                                    : point,
+                                bytes);
+  std::uint32_t entry = 0;
+  for (std::size_t i = 0; i < length; ++i)
+    entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  bool replaced = point == replacement || (point >= 0x80 && point <= 0x9F);
+  return entry | ((replaced ? replaced_kind : static_cast<std::uint32_t>(length)) << 24);
 }
 
 // Where decoded characters go, with the rules on characters applied.
@@ -168,21 +194,40 @@ void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink)
   }
 }
 
-void decode_single_byte(const encoding& enc, const unsigned char* text, std::size_t length,
-                        utf8_sink& sink) {
-  for (std::size_t at = 0; at < length; ++at) {
-    std::uint16_t point = enc.single[text[at]];
-    add(sink, point == tables::hole ? replacement : point);
+// Adds the character of byte_utf8's `entry` to `sink`.
+inline void add_entry(utf8_sink& sink, std::uint32_t entry) {
+  std::uint32_t kind = entry >> 24;
+  if (kind == control_kind) {
+    if (!sink.in_controls)
+      sink.out[sink.used++] = ' ';
+    sink.in_controls = true;
+    return;
   }
+  sink.in_controls = false;
+  std::size_t length = kind;
+  if (kind == replaced_kind) {
+    ++*sink.replaced;
+    length = 3;
+  }
+  // Four bytes stored, `length` kept: the sink has room to spare.
+  unsigned char bytes[4] = {static_cast<unsigned char>(entry),
+                            static_cast<unsigned char>(entry >> 8),
+                            static_cast<unsigned char>(entry >> 16), 0};
+  std::memcpy(sink.out + sink.used, bytes, 4);
+  sink.used += length;
 }
 
-void decode_double_byte(const encoding& enc, const unsigned char* text, std::size_t length,
-                        utf8_sink& sink) {
+void decode_single_byte(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+  for (std::size_t at = 0; at < length; ++at)
+    add_entry(sink, byte_utf8[text[at]]);
+}
+
+void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink& sink) {
   for (std::size_t at = 0; at < length;) {
     unsigned char first = text[at];
-    std::uint16_t point = enc.single[first];
-    if (point != tables::lead_byte) {
-      add(sink, point == tables::hole ? replacement : point);
+    std::uint32_t entry = byte_utf8[first];
+    if (entry >> 24 != lead_kind) {
+      add_entry(sink, entry);
       ++at;
       continue;
     }
@@ -223,7 +268,16 @@ void print_encoding_names(std::FILE* out) {
 }
 
 void prepare_encoding(const encoding& enc) {
-  if (enc.kind != encoding_kind::double_byte || prepared == &enc)
+  if (enc.kind == encoding_kind::utf8 || prepared == &enc)
+    return;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    std::uint16_t point = enc.single[byte];
+    byte_utf8[byte] = point == tables::lead_byte ? lead_kind << 24
+                      : point == tables::hole    ? utf8_entry(replacement)
+                                                 : utf8_entry(point);
+  }
+  prepared = &enc;
+  if (enc.kind != encoding_kind::double_byte)
     return;
   for (auto& row : pair_table)
     row.fill(0);
@@ -233,7 +287,6 @@ void prepare_encoding(const encoding& enc) {
       pair_table[lead - 0x80][first + i] = run[3 + i];
     run += 3 + count;
   }
-  prepared = &enc;
 }
 
 std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
@@ -244,10 +297,10 @@ std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::
       decode_utf8(text, length, sink);
       break;
     case encoding_kind::single_byte:
-      decode_single_byte(enc, text, length, sink);
+      decode_single_byte(text, length, sink);
       break;
     case encoding_kind::double_byte:
-      decode_double_byte(enc, text, length, sink);
+      decode_double_byte(text, length, sink);
       break;
   }
   return sink.used;

@@ -105,9 +105,9 @@ int put_text(conversion& c, output_sink& sink, text_buffer& text, int is_definit
     return put_decoded(c, sink, text, is_definition, line_end, line_end_length);
   std::size_t length;
   if (c.rules == text_rules::plain) {
-    std::size_t stored = stored_length(text, is_definition);
-    length = filter_text(text, is_definition);
-    if (longer || length < stored)
+    bool cut = false;
+    length = filter_text(text, is_definition, &cut);
+    if (longer || cut)
       ++c.texts_cut;
   } else {
     length = keep_full_text(text, is_definition);

@@ -78,7 +78,7 @@ int is_allowed_char(unsigned char ch) {
   return allowed_table[ch];
 }
 
-std::size_t filter_text(text_buffer& text, int is_definition) {
+std::size_t filter_text(text_buffer& text, int is_definition, bool* cut) {
   std::size_t end;
   if (!is_definition && allowed_table[static_cast<unsigned char>(text[0])]) {
     // A headword's first byte is never taken for a '$' cut.
@@ -89,6 +89,8 @@ std::size_t filter_text(text_buffer& text, int is_definition) {
   } else {
     end = first_refused(text, 0);
   }
+  if (cut != nullptr)
+    *cut = text[end] != '\0' && (is_definition || text[end] != '$' || end == 0);
   text[end] = '\0';
   return end;
 }

@@ -20,11 +20,13 @@ int is_allowed_char(unsigned char ch);
 
 // Cuts the text in `text` in place: at its first refused byte, and for a
 // headword (`is_definition` 0) also at its first '$' after position 0.
-// Returns the length of the text kept.
+// Returns the length of the text kept, and sets *cut (when given) to true
+// when a refused byte ended it before its end (a headword's '$' cut is
+// part of the format, no such loss).
 // Precondition: the text ends with a zero byte inside the buffer, and
 // every byte of the buffer has been written once (any value): the filter
 // looks at whole words and may read past the terminator, never write.
-std::size_t filter_text(text_buffer& text, int is_definition);
+std::size_t filter_text(text_buffer& text, int is_definition, bool* cut = nullptr);
 
 // Returns 1 when the headword in `text` begins a term to be written: with
 // an ASCII letter; with the full text, with any byte but a zero byte, a
