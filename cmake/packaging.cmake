@@ -57,12 +57,20 @@ add_custom_command(
 add_custom_target(dareve_package_files ALL
   DEPENDS "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz")
 install(FILES "${package_dir}/dareve.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A generic install (cmake --install) carries the README and the licence
+# as they are; the Debian package carries Debian's files instead: its
+# changelog, the machine-readable copyright and the lintian overrides.
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT generic)
 install(FILES "${package_dir}/copyright" "${package_dir}/changelog.Debian.gz"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # This package is built by the project, not uploaded to Debian: there is
 # no bug of Debian's that its first changelog entry could close.
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME dareve)
+        RENAME dareve COMPONENT debian EXCLUDE_FROM_ALL)
+# The package installs the program's own files and Debian's, one package.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_CURRENT_BINARY_DIR};dareve;Unspecified;/"
+    "${CMAKE_CURRENT_BINARY_DIR};dareve;debian;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${DAREVE_DEB_RELEASE})

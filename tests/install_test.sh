@@ -31,7 +31,12 @@ cmake --install "$build_dir" --prefix "$scratch/prefix" --strip >/dev/null
 [ -x "$scratch/prefix/bin/dareve" ] || fail "no bin/dareve"
 page_gz=$scratch/prefix/share/man/man1/dareve.1.gz
 [ -f "$page_gz" ] || fail "no share/man/man1/dareve.1.gz"
-[ -f "$scratch/prefix/share/doc/dareve/copyright" ] || fail "no share/doc/dareve/copyright"
+# A generic install: the program, the manual page, the README and the
+# licence, and none of Debian's own files.
+installed=$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')
+expected="./bin/dareve ./share/doc/dareve/LICENSE ./share/doc/dareve/README.md ./share/man/man1/dareve.1.gz "
+[ "$installed" = "$expected" ] || fail "cmake --install put: $installed"
+cmp -s "$scratch/prefix/share/doc/dareve/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs"
 # Stripped: no symbol table, no debug information.
 if readelf -S "$scratch/prefix/bin/dareve" | grep -qE '\.symtab|\.debug_'; then
   fail "the installed program is not stripped"
@@ -49,11 +54,9 @@ deb=$(ls "$scratch"/package/*.deb)
 fields=$(dpkg-deb --field "$deb" Package Depends)
 [[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* ]] || fail "package fields: $fields"
 contents=$(dpkg-deb --contents "$deb")
-grep -q '\./usr/bin/dareve$' <<<"$contents" || fail "package holds no usr/bin/dareve"
-for file in usr/share/man/man1/dareve.1.gz usr/share/doc/dareve/copyright \
-            usr/share/doc/dareve/changelog.Debian.gz; do
-  grep -q "\./$file\$" <<<"$contents" || fail "package holds no $file"
-done
+files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort | tr '\n' ' ')
+expected="./usr/bin/dareve ./usr/share/doc/dareve/changelog.Debian.gz ./usr/share/doc/dareve/copyright ./usr/share/lintian/overrides/dareve ./usr/share/man/man1/dareve.1.gz "
+[ "$files" = "$expected" ] || fail "package holds: $files"
 dpkg -x "$deb" "$scratch/root"
 check_program "$scratch/root/usr/bin/dareve"
 
