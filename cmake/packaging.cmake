@@ -12,6 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert a compiled glossary into a glossa
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dareve)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+# A SHA-256 checksum beside each release file.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 if(WIN32)
   # Everything at the top of the archive's folder: the program, a README
@@ -28,6 +30,10 @@ if(WIN32)
   install(FILES "${windows_readme}" LICENSE DESTINATION .)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_GENERATOR ZIP)
+  # The installer (cpack -G NSIS, with Debian's nsis): the project's own
+  # template, for the current user without administrator rights.
+  set(CPACK_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging/nsis")
+  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
   include(CPack)
   return()
 endif()

@@ -208,14 +208,24 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
       continue;
     for (int signal_number : signals_to_send()) {
       std::string what = std::string(p.what) + ", signal " + std::to_string(signal_number);
-      lay_out(p.before);
-      if (p.fifo != nullptr) {
-        ASSERT_EQ(0, mkfifo(path(p.fifo).c_str(), 0644));
-      }
       run_options options;
       options.hold_stdin_open = p.hold_input;
-      running_program program = start_dareve(dir(), p.args, p.input, options);
-      bool reached = p.reached(program);
+      running_program program;
+      bool reached = false;
+      // A loaded machine may not give the test its turn while a short
+      // stage lasts: the run then ends first, and is made again.
+      for (int attempt = 0; attempt < 5 && !reached; ++attempt) {
+        if (attempt > 0) {
+          kill(program.pid, SIGKILL);
+          finish(program);
+        }
+        lay_out(p.before);
+        if (p.fifo != nullptr) {
+          ASSERT_EQ(0, mkfifo(path(p.fifo).c_str(), 0644));
+        }
+        program = start_dareve(dir(), p.args, p.input, options);
+        reached = p.reached(program);
+      }
       send_signal(program, signal_number);
       bool ended = wait_for_end(program, 1.0);
       if (!ended)
