@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "output/encoding.h"
 
 namespace {
 
@@ -38,36 +39,10 @@ bool continuation(unsigned char ch) {
 }
 
 // Returns the length of the well-formed UTF-8 sequence that begins at
-// `text` (`available` bytes there), or 0 when none does.  Well-formed as
-// Unicode defines it: no overlong form, no surrogate, nothing past
-// U+10FFFF.
-std::size_t utf8_sequence(const unsigned char* text, std::size_t available) {
-  unsigned char lead = text[0];
-  std::size_t length;
-  unsigned char second_low = 0x80, second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0)
-      second_low = 0xA0;
-    if (lead == 0xED)
-      second_high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0)
-      second_low = 0x90;
-    if (lead == 0xF4)
-      second_high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (available < length || text[1] < second_low || text[1] > second_high)
-    return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!continuation(text[i]))
-      return 0;
-  return length;
+// `text` (`available` bytes there), or 0 when none does.
+std::size_t utf8_sequence_at(const unsigned char* text, std::size_t available) {
+  long length = utf8_sequence(text, available);
+  return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 // Writes the first `length` bytes of `text`, cut as whole_character_cut
@@ -90,7 +65,7 @@ std::size_t whole_character_cut(const char* text, std::size_t length, std::size_
     std::size_t at = limit - back;
     if (continuation(bytes[at]))
       continue;
-    std::size_t sequence = utf8_sequence(bytes + at, length - at);
+    std::size_t sequence = utf8_sequence_at(bytes + at, length - at);
     return sequence > back ? at : limit;
   }
   return limit;

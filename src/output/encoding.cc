@@ -139,37 +139,6 @@ void add(utf8_sink& sink, char32_t point) {
   sink.used += put_utf8(point, sink.out + sink.used);
 }
 
-// The length of the well-formed UTF-8 sequence at `text` (`available`
-// bytes there), or, when there is none, minus the length of its maximal
-// invalid subpart (at least 1).
-long utf8_sequence(const unsigned char* text, std::size_t available) {
-  unsigned char lead = text[0];
-  if (lead < 0x80)
-    return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return -1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= available || text[i] < low || text[i] > high)
-      return -static_cast<long>(i);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return static_cast<long>(length);
-}
-
 // The code point of the well-formed UTF-8 sequence of `length` bytes at
 // `text`.
 char32_t utf8_point(const unsigned char* text, long length) {
@@ -304,6 +273,34 @@ std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::
       break;
   }
   return sink.used;
+}
+
+long utf8_sequence(const unsigned char* text, std::size_t available) {
+  unsigned char lead = text[0];
+  if (lead < 0x80)
+    return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= available || text[i] < low || text[i] > high)
+      return -static_cast<long>(i);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return static_cast<long>(length);
 }
 
 int is_valid_utf8(const unsigned char* text, std::size_t length) {

@@ -46,6 +46,13 @@ constexpr std::size_t utf8_room(std::size_t length) {
 std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
                            char* out, long long* replaced);
 
+// Returns the length of the well-formed UTF-8 sequence at `text`
+// (`available` bytes there, at least one), or, when there is none, minus
+// the length of its maximal invalid subpart (at least 1): well-formed as
+// Unicode defines it, no overlong form, no surrogate, nothing past
+// U+10FFFF.
+long utf8_sequence(const unsigned char* text, std::size_t available);
+
 // Returns 1 when the `length` bytes at `text` are well-formed UTF-8.
 int is_valid_utf8(const unsigned char* text, std::size_t length);
 
