@@ -52,8 +52,9 @@ constexpr encoding encodings[] = {
 constexpr char32_t replacement = 0xFFFD;
 
 // The pairs of the double-byte encoding made ready, by lead byte (0x80 to
-// 0xFF) and trail byte; 0 where a pair is no character.
-std::array<std::array<std::uint16_t, 256>, 128> pair_table;
+// 0xFF) and trail byte: their entries as byte_utf8's (below), 0 where a
+// pair is no character.
+std::array<std::array<std::uint32_t, 256>, 128> pair_utf8;
 
 // What each single byte of the encoding made ready gives: its UTF-8 in
 // the low three bytes, in order, and in the top byte how many of them, or
@@ -206,9 +207,9 @@ void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink
       continue;
     }
     unsigned char second = text[at + 1];
-    std::uint16_t pair = pair_table[first - 0x80][second];
+    std::uint32_t pair = pair_utf8[first - 0x80][second];
     if (pair != 0) {
-      add(sink, pair);
+      add_entry(sink, pair);
       at += 2;
     } else {
       // An ASCII byte that cannot follow the lead begins what comes next.
@@ -248,12 +249,14 @@ void prepare_encoding(const encoding& enc) {
   prepared = &enc;
   if (enc.kind != encoding_kind::double_byte)
     return;
-  for (auto& row : pair_table)
+  for (auto& row : pair_utf8)
     row.fill(0);
   for (const std::uint16_t* run = enc.pairs; *run != 0;) {
     unsigned lead = run[0], first = run[1], count = run[2];
-    for (unsigned i = 0; i < count; ++i)
-      pair_table[lead - 0x80][first + i] = run[3 + i];
+    for (unsigned i = 0; i < count; ++i) {
+      if (run[3 + i] != 0)
+        pair_utf8[lead - 0x80][first + i] = utf8_entry(run[3 + i]);
+    }
     run += 3 + count;
   }
 }
