@@ -49,7 +49,6 @@ constexpr char help_text[] =
     "For dict.qdx it writes dict.gls, replacing an earlier dict.gls only once the\n"
     "new one is complete and holds a term; the work file dict.dat (with -o, -c or\n"
     "-, in the temporary folder) and a temporary payload file go on every path.\n"
-    "The plain rules say on standard error what they left out or cut.\n"
     "\n"
     "Exit status: 0 when every glossary source was written; 1 when any failed\n"
     "(standard error says which file and why, except after a mistaken option);\n"
@@ -59,7 +58,8 @@ constexpr char help_text[] =
     "version's usage line, \"usage: dareve.exe filename.qdx\", for scripts.\n"
     "\n"
     "Examples: " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" *.qdx\n"
-    "          " DAREVE_PROGRAM_NAME " -c -a Me -t T -d D --encoding cp1251 ru.qdx > ru.gls\n"
+    "          " DAREVE_PROGRAM_NAME " -c -a Me -t T -d D dict.qdx | iconv -f latin1 -t utf-8\n"
+    "          curl -s URL | " DAREVE_PROGRAM_NAME " -a Me -t T -d D - > dict.gls\n"
 
     "The manual page dareve(1) and the README tell more.\n";
 
