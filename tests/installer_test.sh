@@ -10,6 +10,8 @@ source_dir=$1 build_dir=$2 scratch=$3 cpack=$4 emulator=$5 version=$6
 rm -rf "$scratch" && mkdir -p "$scratch"
 
 fail() { echo "installer_test: $*" >&2; exit 1; }
+# Any other command that fails says where.
+trap 'echo "installer_test: line $LINENO failed (status $?)" >&2' ERR
 
 command -v makensis >/dev/null || { echo "installer_test: makensis is not installed"; exit 77; }
 (cd "$build_dir" && "$cpack" -G NSIS -B "$scratch/package" >/dev/null)
@@ -23,9 +25,19 @@ sum=$installer.sha256
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineserver=$(dirname "$emulator")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-"$emulator" wineboot --init >/dev/null 2>&1 || "$emulator" wineboot --init >/dev/null 2>&1
+# Now and then wine's first start fails for reasons of its own: once more
+# on a fresh prefix; then it is wine's failure, said as .ci/run knows it.
+started=no
+for attempt in 1 2; do
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  if "$emulator" wineboot --init >/dev/null 2>&1; then
+    started=yes
+    break
+  fi
+done
+[ "$started" = yes ] || { echo "wine said: wineboot failed twice on a fresh prefix" >&2; exit 1; }
 
 user=$WINEPREFIX/drive_c/users/$(whoami)
 install_dir=$user/AppData/Local/Programs/dareve
@@ -38,7 +50,7 @@ shortcut() { tr -d '\0' <"$1"; }
 
 for round in first second; do
   "$emulator" "$installer" /S || fail "the $round silent install failed"
-  "$wineserver" -w
+  "$wineserver" -w || true
 done
 [ -f "$install_dir/dareve.exe" ] || fail "no dareve.exe in the user's programs folder"
 [ "$(cd "$install_dir" && ls | tr '\n' ' ')" = "LICENSE README.txt Uninstall.exe dareve.exe " ] ||
@@ -74,7 +86,7 @@ out=$(cd "$run" && printf 'Me\nSample\nSent\n' |
 # remove itself; everything else of ours goes.
 "$emulator" "$install_dir/Uninstall.exe" /S \
   '_?=C:\users\'"$(whoami)"'\AppData\Local\Programs\dareve' || fail "the uninstall failed"
-"$wineserver" -w
+"$wineserver" -w || true
 [ "$(ls "$install_dir")" = "Uninstall.exe" ] || fail "left in the install folder: $(ls "$install_dir")"
 [ ! -e "$plain" ] && [ ! -e "$full" ] || fail "Send To still holds: $(ls "$send_to")"
 [ ! -e "$menu" ] || fail "the Start menu folder is still there"
