@@ -4,7 +4,7 @@
 
 void start_conversion(conversion& c, const char* input, const conversion_options& options) {
   c.input = input;
-  c.from_stdin = std::strcmp(input, "-") == 0;
+  c.from_stdin = std::strcmp(input, standard_stream_name) == 0;
   c.to_stdout = options.to_stdout;
   c.output_option = options.output;
   c.rules = options.rules;

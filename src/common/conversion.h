@@ -23,6 +23,10 @@ enum class text_rules {
 constexpr std::size_t header_text_size = 1024;
 using header_block = std::array<char, header_text_size>;
 
+// The name that stands for standard input as a glossary, and for standard
+// output as -o's value.
+constexpr char standard_stream_name[] = "-";
+
 struct encoding;
 
 // What a conversion is asked to do, besides its input.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "common/files_made.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "/";
@@ -22,15 +23,6 @@ constexpr int max_link_hops = 40;
 
 // The signals that interrupt a run.
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The files the run has made and holds, for the interrupt handler to
-// remove.  Changed only while the interrupt signals are blocked, so the
-// handler never sees an entry half-written.
-struct made_file {
-  volatile sig_atomic_t used;
-  char name[path_capacity];
-};
-made_file files_made[max_files_made];
 
 // The interrupt signals, as a set.
 sigset_t interrupt_set() {
@@ -89,29 +81,10 @@ int descriptor_named(const char* path) {
   return descriptor <= INT_MAX ? static_cast<int>(descriptor) : -1;
 }
 
-// Returns the entry of the made file `path`, or of a free slot when `path`
-// is nullptr; nullptr when there is none.
-made_file* made_file_entry(const char* path) {
-  for (made_file& file : files_made) {
-    if (path == nullptr ? !file.used : file.used && std::strcmp(file.name, path) == 0)
-      return &file;
-  }
-  return nullptr;
-}
-
-// Forgets the made file `path`, if it is one.
-void forget_made_file(const char* path) {
-  if (made_file* file = made_file_entry(path))
-    file->used = 0;
-}
-
 // The interrupt: removes what the run made, then ends the process by the
 // same signal, now with its default action.  Only async-signal-safe calls.
 extern "C" void end_by_interrupt(int signal_number) {
-  for (made_file& file : files_made) {
-    if (file.used)
-      unlink(file.name);
-  }
+  remove_every_made_file(unlink);
   struct sigaction default_action;
   std::memset(&default_action, 0, sizeof default_action);
   default_action.sa_handler = SIG_DFL;
@@ -134,10 +107,9 @@ std::FILE* open_for_reading(const char* path) {
 std::FILE* create_new_file(const char* path, file_access access, int* name_taken) {
   *name_taken = 0;
   interrupts_blocked blocked;
-  made_file* entry = made_file_entry(nullptr);
-  std::size_t length = std::strlen(path);
-  if (entry == nullptr || length >= sizeof entry->name) {
-    errno = entry == nullptr ? EMFILE : ENAMETOOLONG;
+  int full = 0;
+  if (!room_for_made_file(path, &full)) {
+    errno = full ? EMFILE : ENAMETOOLONG;
     return nullptr;
   }
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, access == file_access::owner_only ? 0600 : 0666);
@@ -153,8 +125,7 @@ std::FILE* create_new_file(const char* path, file_access access, int* name_taken
     errno = error;
     return nullptr;
   }
-  std::memcpy(entry->name, path, length + 1);
-  entry->used = 1;
+  add_made_file(path);
   return file;
 }
 

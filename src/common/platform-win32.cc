@@ -18,6 +18,7 @@
 #include <cwchar>
 
 #include "common/file_names.h"
+#include "common/files_made.h"
 #include "common/text_buffer.h"
 
 const char path_separators[] = "\\/:";
@@ -122,14 +123,9 @@ int is_console_handle(HANDLE handle) {
 // The status of a process ended by Ctrl-C (STATUS_CONTROL_C_EXIT).
 constexpr UINT control_c_exit = 0xC000013Au;
 
-// The files the run has made and holds, for the interrupt handler to
-// remove.  The handler runs on a thread of its own: the list and the file
-// system change together under the lock, and the handler takes it too.
-struct made_file {
-  bool used;
-  char name[path_capacity];
-};
-made_file files_made[max_files_made];
+// The handler runs on a thread of its own: the registry of files made
+// (files_made.h) and the file system change together under this lock, and
+// the handler takes it too.
 SRWLOCK files_made_lock = SRWLOCK_INIT;
 
 // Holds the lock on the list of files made for as long as it lives.
@@ -140,22 +136,6 @@ class files_made_locked {
   files_made_locked(const files_made_locked&) = delete;
   files_made_locked& operator=(const files_made_locked&) = delete;
 };
-
-// Returns the entry of the made file `path`, or of a free slot when `path`
-// is nullptr; nullptr when there is none.
-made_file* made_file_entry(const char* path) {
-  for (made_file& file : files_made) {
-    if (path == nullptr ? !file.used : file.used && std::strcmp(file.name, path) == 0)
-      return &file;
-  }
-  return nullptr;
-}
-
-// Forgets the made file `path`, if it is one.
-void forget_made_file(const char* path) {
-  if (made_file* file = made_file_entry(path))
-    file->used = false;
-}
 
 // Deletes `path` by its name (defined below).
 int delete_by_name(const char* path);
@@ -173,10 +153,7 @@ BOOL WINAPI end_by_interrupt(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       AcquireSRWLockExclusive(&files_made_lock);
-      for (made_file& file : files_made) {
-        if (file.used)
-          delete_by_name(file.name);
-      }
+      remove_every_made_file(delete_by_name);
       TerminateProcess(GetCurrentProcess(), control_c_exit);
       ExitProcess(control_c_exit);
     default:
@@ -240,10 +217,9 @@ int temp_directory(char* dir, std::size_t size) {
 std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
   *name_taken = 0;
   files_made_locked locked;
-  made_file* entry = made_file_entry(nullptr);
-  std::size_t length = std::strlen(path);
-  if (entry == nullptr || length >= sizeof entry->name) {
-    SetLastError(entry == nullptr ? ERROR_TOO_MANY_OPEN_FILES : ERROR_FILENAME_EXCED_RANGE);
+  int full = 0;
+  if (!room_for_made_file(path, &full)) {
+    SetLastError(full ? ERROR_TOO_MANY_OPEN_FILES : ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
   HANDLE handle = create_file(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -260,8 +236,7 @@ std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
     SetLastError(error);
     return nullptr;
   }
-  std::memcpy(entry->name, path, length + 1);
-  entry->used = true;
+  add_made_file(path);
   return file;
 }
 

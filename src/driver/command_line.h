@@ -11,6 +11,8 @@
 #ifndef DAREVE_DRIVER_COMMAND_LINE_H_
 #define DAREVE_DRIVER_COMMAND_LINE_H_
 
+#include "common/conversion.h"
+
 // What the options set for every conversion of the run; nullptr where the
 // option was not given.
 struct run_settings {
@@ -29,10 +31,6 @@ struct run_settings {
                                 // without -o: the source goes to standard
                                 // output, which then carries nothing else
 };
-
-// The name that stands for standard input as a glossary, and for standard
-// output as -o's value.
-constexpr char standard_stream_name[] = "-";
 
 // What the run is to do.
 enum class command_action {

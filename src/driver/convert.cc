@@ -45,7 +45,8 @@ int name_files(conversion& c) {
     }
   }
   // Standard output is shown as -o named it, or as "-".
-  const char* given = c.to_stdout && c.output_option == nullptr ? "-" : c.output_option;
+  const char* given =
+      c.to_stdout && c.output_option == nullptr ? standard_stream_name : c.output_option;
   if (given == nullptr ? !join_text(c.output, sizeof c.output, c.input, c.stem, ".gls")
                        : !join_text(c.output, sizeof c.output, given, std::strlen(given), "")) {
     note_failure(c.failure, given != nullptr ? given : c.input, "name too long");

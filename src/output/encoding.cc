@@ -98,19 +98,17 @@ std::size_t put_utf8(char32_t point, char* out) {
 }
 
 // The entry of byte_utf8 for the code point `point` (`replacement` for
-// no character).
+// no character): the rules on characters, in one place.  A control is
+// one of a run that becomes a space; a C1 control is no real text.
 std::uint32_t utf8_entry(char32_t point) {
   if ((point >= 0x01 && point <= 0x1F) || point == 0x7F)
     return control_kind << 24;
+  const bool replaced = point == replacement || (point >= 0x80 && point <= 0x9F);
   char bytes[4] = {};
-  std::size_t length = put_utf8(point == replacement || (point >= 0x80 && point <= 0x9F)
-                                    ? replacement
-                                    : point,
-                                bytes);
+  std::size_t length = put_utf8(replaced ? replacement : point, bytes);
   std::uint32_t entry = 0;
   for (std::size_t i = 0; i < length; ++i)
     entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  bool replaced = point == replacement || (point >= 0x80 && point <= 0x9F);
   return entry | ((replaced ? replaced_kind : static_cast<std::uint32_t>(length)) << 24);
 }
 
@@ -122,24 +120,6 @@ struct utf8_sink {
   long long* replaced;
 };
 
-// Adds the character `point` (`replacement` for a byte or sequence not
-// valid in the encoding) to `sink`.
-void add(utf8_sink& sink, char32_t point) {
-  bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
-  if (control) {
-    if (!sink.in_controls)
-      sink.out[sink.used++] = ' ';
-    sink.in_controls = true;
-    return;
-  }
-  sink.in_controls = false;
-  if (point == replacement || (point >= 0x80 && point <= 0x9F)) {
-    ++*sink.replaced;
-    point = replacement;
-  }
-  sink.used += put_utf8(point, sink.out + sink.used);
-}
-
 // The code point of the well-formed UTF-8 sequence of `length` bytes at
 // `text`.
 char32_t utf8_point(const unsigned char* text, long length) {
@@ -149,19 +129,6 @@ char32_t utf8_point(const unsigned char* text, long length) {
   for (long i = 1; i < length; ++i)
     point = (point << 6) | (text[i] & 0x3F);
   return point;
-}
-
-void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
-  for (std::size_t at = 0; at < length;) {
-    long sequence = utf8_sequence(text + at, length - at);
-    if (sequence < 0) {
-      add(sink, replacement);
-      at += static_cast<std::size_t>(-sequence);
-    } else {
-      add(sink, utf8_point(text + at, sequence));
-      at += static_cast<std::size_t>(sequence);
-    }
-  }
 }
 
 // Adds the character of byte_utf8's `entry` to `sink`.
@@ -185,6 +152,34 @@ inline void add_entry(utf8_sink& sink, std::uint32_t entry) {
                             static_cast<unsigned char>(entry >> 16), 0};
   std::memcpy(sink.out + sink.used, bytes, 4);
   sink.used += length;
+}
+
+// Adds the character `point` (`replacement` for a byte or sequence not
+// valid in the encoding) to `sink`.
+void add(utf8_sink& sink, char32_t point) {
+  add_entry(sink, utf8_entry(point));
+}
+
+void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+  for (std::size_t at = 0; at < length;) {
+    long sequence = utf8_sequence(text + at, length - at);
+    if (sequence < 0) {
+      add(sink, replacement);
+      at += static_cast<std::size_t>(-sequence);
+      continue;
+    }
+    const auto size = static_cast<std::size_t>(sequence);
+    // ASCII, with its controls, and the C1 controls (C2 80 to C2 9F) take
+    // the rules; any other well-formed character is copied as it is.
+    if (size == 1 || (text[at] == 0xC2 && text[at + 1] <= 0x9F)) {
+      add(sink, utf8_point(text + at, sequence));
+    } else {
+      sink.in_controls = false;
+      std::memcpy(sink.out + sink.used, text + at, size);
+      sink.used += size;
+    }
+    at += size;
+  }
 }
 
 void decode_single_byte(const unsigned char* text, std::size_t length, utf8_sink& sink) {
