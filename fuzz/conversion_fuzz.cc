@@ -133,15 +133,23 @@ std::string expected_errors(const std::string& name, const std::string& output,
   if (model.replaced > 0)
     lines += "dareve: warning: " + name + ": text not valid in " + encoding_name + ": " +
              std::to_string(model.replaced) + " replaced by U+FFFD\n";
+  const bool damaged = decoded.cut_short || decoded.not_compressed;
   if (model.count == 0)
     lines += "dareve: warning: " + name + ": no term written" +
              (earlier ? "; the earlier " + output + " is kept" : "") + "\n";
+  else if (earlier && damaged)
+    lines += "dareve: warning: " + name + ": the earlier " + output +
+             " is kept; --force replaces it\n";
   if (!full_text && (model.left_out > 0 || model.texts_cut > 0))
     lines += "dareve: " + name + ": terms left out: " + std::to_string(model.left_out) + " of " +
              std::to_string(model.term_records) + "; texts cut: " +
              std::to_string(model.texts_cut) + " (--full-text keeps them)\n";
   if (full_text && model.not_utf8)
     lines += "dareve: " + name + ": the text is not UTF-8; --encoding names its encoding\n";
+  if (full_text && model.left_out > 0)
+    lines += "dareve: " + name + ": terms left out: " + std::to_string(model.left_out) + " of " +
+             std::to_string(model.term_records) +
+             " (their headwords are empty or begin with a space, a control byte, '#' or ';')\n";
   return lines;
 }
 
@@ -215,10 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       const std::string progress = console.substr(std::strlen(offset_line));
       model_output model = model_writing_stage(decoded.records, full_text, encoding_name);
-      if (earlier && model.count == 0) {
+      if (earlier && (model.count == 0 || decoded.cut_short || decoded.not_compressed)) {
         FUZZ_CHECK(read_whole_file(output) == earlier_source,
-                   "a source without a term keeps the earlier one");
-        FUZZ_CHECK(progress == model_console(output, 0), "the console shows no term");
+                   "a source without a term, or from a damaged payload, keeps the earlier one");
+        FUZZ_CHECK(progress == model_console(output, model.count),
+                   "the console shows the terms all the same");
       } else {
         check_against_model(output, decoded.records, progress, full_text, encoding_name);
       }

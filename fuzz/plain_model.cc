@@ -1,5 +1,6 @@
 #include "plain_model.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -259,6 +260,11 @@ model_output model_writing_stage(const std::string& records, bool full_text,
               static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
               static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
           field += 2;
+          // The whole text ends with its record; the plain rules read on.
+          const std::uint64_t record_end = payload_start + length;
+          if (full_text)
+            definition_length = field >= record_end ? 0
+                                : std::min(definition_length, record_end - field);
           std::uint64_t limit = full_text ? max_full_definition_length : max_definition_length;
           // A text past the limit is cut there: it counts when a byte
           // that is no zero byte follows the limit.

@@ -19,7 +19,8 @@ struct model_output {
 };
 
 // What the writing stage must make of the record stream `records`, by the
-// plain rules or, with `full_text`, keeping the texts whole.
+// plain rules or, with `full_text`, keeping the texts whole (a definition
+// then ends with its record).
 // With `encoding` ("utf-8" or "windows-1252"), the texts are decoded from
 // it to UTF-8 as --encoding decodes them.
 model_output model_writing_stage(const std::string& records, bool full_text = false,

@@ -86,18 +86,18 @@ TEST_F(BatchTest, TheWorstStatusIsTheRuns) {
 
 TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
   std::filesystem::create_directory(path("sub"));
-  write_file(path("d.en.qdx"), glossary("ant"));
-  write_file(path("d.fr.qdx"), glossary("bee"));
+  write_file(path("d.qdx"), glossary("ant"));
+  write_file(path("d.bak"), glossary("bee"));
   write_file(path("sub/d.qdx"), glossary("cat"));
+  const strings all = {"d.bak", "d.gls", "d.qdx", "sub"};
   struct {
     strings names;
     std::string refused;  // the glossary source refused
-    strings left;
   } cases[] = {
-      {{"d.en.qdx", "d.fr.qdx"}, "d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
-      {{"d.en.qdx", "d.en.qdx"}, "d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
-      {{"d.en.qdx", "./d.fr.qdx"}, "./d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
-      {{"d.en.qdx", "sub/../d.fr.qdx"}, "sub/../d.gls", {"d.en.qdx", "d.fr.qdx", "d.gls", "sub"}},
+      {{"d.qdx", "d.bak"}, "d.gls"},
+      {{"d.qdx", "d.qdx"}, "d.gls"},
+      {{"d.qdx", "./d.bak"}, "./d.gls"},
+      {{"d.qdx", "sub/../d.bak"}, "sub/../d.gls"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(path("d.gls"));
@@ -108,20 +108,21 @@ TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
     expect_cause_line(result.err, c.refused, "written earlier in this run", true);
     EXPECT_EQ(1, result.exit_status) << c.names[1];
     EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("d.gls"))) << c.names[1];
-    EXPECT_EQ(c.left, list_dir(dir())) << c.names[1];
+    EXPECT_EQ(all, list_dir(dir())) << c.names[1];
   }
   // Another folder's d.gls is another file.
   std::filesystem::remove(path("d.gls"));
-  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "sub/d.qdx", "d.en.qdx"});
+  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "sub/d.qdx", "d.qdx"});
   EXPECT_EQ(0, result.exit_status) << result.err;
   EXPECT_EQ(source("cat", "T", "A", "D"), read_file(path("sub/d.gls")));
   EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("d.gls")));
-  // A glossary that failed wrote nothing: a later one may write its name.
-  std::filesystem::remove(path("d.gls"));
-  write_file(path("d.bad.qdx"), "QDX");
-  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.bad.qdx", "d.fr.qdx"});
+  // A glossary that failed wrote nothing: a later one of the same stem
+  // replaces the earlier d.gls.
+  write_file(path("d.gls"), "earlier\r\n");
+  write_file(path("d.qdx"), "QDX");
+  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.qdx", "d.bak"});
   EXPECT_EQ(1, result.exit_status);
-  expect_cause_line(result.err, "d.bad.qdx", "too short to be a compiled glossary", true);
+  expect_cause_line(result.err, "d.qdx", "too short to be a compiled glossary", true);
   EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("d.gls")));
 }
 

@@ -30,10 +30,6 @@ def known_difference(name, code, ours, python):
         return "Python maps ETEN's kana and Cyrillic there; Microsoft's cp950 does not"
     if name == "windows-1255" and code == 0xCA and ours == 0x05BA and python is None:
         return "Windows added HOLAM HASER FOR VAV at 0xCA"
-    if name == "macintosh" and (code, ours, python) in {(0xBD, 0x2126, 0x03A9),
-                                                       (0xDB, 0x00A4, 0x20AC),
-                                                       (0xF0, None, 0xF8FF)}:
-        return "Python follows Apple's newer table, iconv-lite the older one"
     return None
 
 

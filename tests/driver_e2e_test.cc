@@ -64,23 +64,32 @@ TEST_F(ConversionTest, ClosedStandardInputGivesEmptyAnswers) {
             read_file(path("dict.gls")));
 }
 
-TEST_F(ConversionTest, StemComesFromTheLastPathComponent) {
+TEST_F(ConversionTest, StemEndsAtTheLastDotOfTheLastComponent) {
   ASSERT_EQ(0, mkdir(path("data.old").c_str(), 0755));
-  write_file(path("data.old/dict.v1.qdx"), one_term_glossary());
   struct {
     const char* argument;
     const char* output;
   } cases[] = {
-      {"data.old/dict.v1.qdx", "data.old/dict.gls"},
-      {"./data.old/dict.v1.qdx", "./data.old/dict.gls"},
+      {"data.old/dict.v1.qdx", "data.old/dict.v1.gls"},
+      {"./data.old/dict.v1.qdx", "./data.old/dict.v1.gls"},
+      {"dict-1.2.qdx", "dict-1.2.gls"},
+      {"freedict-eng-fra-0.1.3.qdx", "freedict-eng-fra-0.1.3.gls"},
+      {".ru.qdx", ".ru.gls"},
+      {"a.gls.qdx", "a.gls.gls"},
+      {"data.old/noext.qdx", "data.old/noext.gls"},
   };
   for (const auto& c : cases) {
+    write_file(path(c.argument), one_term_glossary());
     run_result result = run({c.argument});
-    EXPECT_EQ(success_console(0x40, c.output, 0, 1), result.out);
-    EXPECT_TRUE(file_exists(path(c.output))) << c.output;
+    EXPECT_EQ(success_console(0x40, c.output, 0, 1), result.out) << c.argument;
+    EXPECT_EQ(default_header() + one_term_block(), read_file(path(c.output))) << c.argument;
   }
-  EXPECT_EQ(strings({"data.old"}), list_dir(dir()));
-  EXPECT_EQ(strings({"dict.gls", "dict.v1.qdx"}), list_dir(path("data.old")));
+  EXPECT_EQ(strings({".ru.gls", ".ru.qdx", "a.gls.gls", "a.gls.qdx", "data.old", "dict-1.2.gls",
+                     "dict-1.2.qdx", "freedict-eng-fra-0.1.3.gls",
+                     "freedict-eng-fra-0.1.3.qdx"}),
+            list_dir(dir()));
+  EXPECT_EQ(strings({"dict.v1.gls", "dict.v1.qdx", "noext.gls", "noext.qdx"}),
+            list_dir(path("data.old")));
 }
 
 TEST_F(ConversionTest, DotFileNamesItsOutputDotGls) {
@@ -91,17 +100,19 @@ TEST_F(ConversionTest, DotFileNamesItsOutputDotGls) {
 
 TEST_F(ConversionTest, RefusedNamesAreReportedAfterTheQuestions) {
   std::string long_name = std::string(4100, 'n') + ".qdx";
-  for (const char* name : {"dict.dat", "dict.DAT", "dict.gls", "dict.Gls", ".dat"})
+  for (const char* name : {"dict.dat", "dict.DAT", "dict.gls", "dict.Gls", ".dat", "dict.v1.dat"})
     write_file(path(name), one_term_glossary());
   for (const std::string& argument :
        {std::string("dict"), std::string(""), std::string("dir.d/dict"), std::string("dict.dat"),
         std::string("dict.DAT"), std::string("dict.gls"), std::string("dict.Gls"),
-        std::string(".dat"), long_name}) {
+        std::string(".dat"), std::string("dict.v1.dat"), long_name}) {
     run_result result = run({argument});
     EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << argument;
     EXPECT_EQ(1, result.exit_status) << argument;
   }
-  EXPECT_EQ(strings({".dat", "dict.DAT", "dict.Gls", "dict.dat", "dict.gls"}), list_dir(dir()));
+  EXPECT_EQ(strings({".dat", "dict.DAT", "dict.Gls", "dict.dat", "dict.gls", "dict.v1.dat"}),
+            list_dir(dir()));
+  EXPECT_EQ(one_term_glossary(), read_file(path("dict.v1.dat")));
   EXPECT_EQ(one_term_glossary(), read_file(path("dict.dat")));
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
@@ -130,15 +141,6 @@ TEST_F(ConversionTest, ExistingWorkFilesAreKept) {
   EXPECT_EQ("mine", read_file(path("dict.dat")));
   EXPECT_EQ("mine too", read_file(path("dict.1.dat")));
   EXPECT_EQ(strings({"dict.1.dat", "dict.dat", "dict.gls", "dict.qdx"}), list_dir(dir()));
-}
-
-TEST_F(ConversionTest, InputNamedLikeANumberedWorkFileIsNeverTheWorkFile) {
-  write_file(path("dict.dat"), "mine");
-  run_result result = convert("dict.1.dat", one_term_glossary());
-  EXPECT_EQ(0, result.exit_status);
-  EXPECT_EQ(one_term_glossary(), read_file(path("dict.1.dat")));
-  EXPECT_EQ("mine", read_file(path("dict.dat")));
-  EXPECT_EQ(strings({"dict.1.dat", "dict.dat", "dict.gls"}), list_dir(dir()));
 }
 
 TEST_F(ConversionTest, EarlierOutputIsReplaced) {

@@ -144,12 +144,12 @@ TEST_F(DroppedTest, AResultWithoutATermKeepsTheEarlierSource) {
 }
 
 TEST_F(DroppedTest, AKeptSourceIsNoSourceOfTheBatch) {
-  // d.en gives no term and keeps d.gls; d.fr may then write it.
+  // d.qdx gives no term and keeps d.gls; d.bak may then write it.
   write_file(path("d.gls"), "earlier\r\n");
-  write_file(path("d.en.qdx"), glossary_of(record(2, "other")));
-  write_file(path("d.fr.qdx"), glossary_of(term("chat", "cat")));
-  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.en.qdx", "d.fr.qdx"}, "");
-  EXPECT_EQ("dareve: warning: d.en.qdx: no term written; the earlier d.gls is kept\n",
+  write_file(path("d.qdx"), glossary_of(record(2, "other")));
+  write_file(path("d.bak"), glossary_of(term("chat", "cat")));
+  run_result result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "d.qdx", "d.bak"}, "");
+  EXPECT_EQ("dareve: warning: d.qdx: no term written; the earlier d.gls is kept\n",
             result.err);
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ(expected_header("T", "A", "D") + term_block("chat", "cat"), read_file(path("d.gls")));

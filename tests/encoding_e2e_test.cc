@@ -124,21 +124,48 @@ TEST_F(EncodingTest, WholeDefinitionsHeadwordsCutOnTheStoredBytes) {
   EXPECT_TRUE(expected_header("T", "A", "D") + term_block("\xD0\xBA\xD0\xBE\xD1\x82", utf8) +
                   term_block("1", "in") ==
               source());
-  EXPECT_EQ("", result.err);
+  EXPECT_EQ("dareve: dict.qdx: terms left out: 1 of 3 (their headwords are empty or begin "
+            "with a space, a control byte, '#' or ';')\n",
+            result.err);
   EXPECT_EQ(0, result.exit_status);
 }
 
+TEST_F(EncodingTest, LabelsDecodeAsTheEncodingTheyName) {
+  // Every byte from 0x80 of a text, decoded by a label and by the name.
+  std::string high;
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    high += static_cast<char>(byte);
+  struct {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"shift_jis", "cp932"}, {"gbk", "cp936"},        {"big5", "cp950"},
+      {"euc-kr", "cp949"},    {"latin1", "iso-8859-1"}, {"ascii", "windows-1252"},
+      {"mac", "macintosh"},   {"KOI8", "koi8-r"},
+  };
+  for (const auto& c : cases) {
+    run_result by_name = convert_in(c.name, term("x", high));
+    const std::string expected = source();
+    run_result by_label = convert_in(c.label, term("x", high));
+    EXPECT_EQ(expected, source()) << c.label;
+    EXPECT_EQ(by_name.exit_status, by_label.exit_status) << c.label;
+  }
+}
+
 TEST_F(EncodingTest, NamesListedUnknownAndAnswersDecoded) {
-  run_result list = run({"--encoding", "list"}, "");
-  EXPECT_EQ(0, list.exit_status);
-  EXPECT_EQ(0u, list.out.rfind("utf-8\nutf8\nwindows-1250\ncp1250\n", 0)) << list.out;
-  EXPECT_TRUE(ends_with(list.out, "cp932\nwindows-31j\ncp936\ncp949\ncp950\n")) << list.out;
-  EXPECT_EQ("", list.err);
+  for (const char* list_word : {"list", "LIST"}) {
+    run_result list = run({"--encoding", list_word}, "");
+    EXPECT_EQ(0, list.exit_status);
+    EXPECT_EQ(0u, list.out.rfind("utf-8: unicode-1-1-utf-8, ", 0)) << list.out;
+    EXPECT_TRUE(ends_with(list.out, "cp950: big5, cn-big5, csbig5, x-x-big5\n")) << list.out;
+    EXPECT_EQ("", list.err);
+  }
 
   write_file(path("dict.qdx"), container(gzip(term("cat", "a cat"))));
   run_result unknown = run({"--encoding", "klingon", "dict.qdx"}, "");
   EXPECT_EQ("", unknown.out);
-  EXPECT_EQ("dareve: unknown encoding klingon\nTry 'dareve --help' for more information.\n",
+  EXPECT_EQ("dareve: unknown encoding klingon; 'dareve --encoding list' names them\n"
+            "Try 'dareve --help' for more information.\n",
             unknown.err);
   EXPECT_EQ(1, unknown.exit_status);
   EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
@@ -153,6 +180,8 @@ TEST_F(EncodingTest, NamesListedUnknownAndAnswersDecoded) {
     fifteen += "\xD0\xB0";
   EXPECT_EQ(expected_header(fifteen, ivan, ivan) + term_block("cat", "a cat"),
             read_file(path("dict.gls")));
+  EXPECT_EQ("dareve: dict.qdx: title cut to the glossary source's limit of 30 bytes\n",
+            answered.err);
   EXPECT_EQ(0, answered.exit_status);
 }
 

@@ -120,14 +120,15 @@ TEST_F(FullTextTest, DefinitionsAreWhole) {
                     length_form::three_bytes);
   ASSERT_EQ(edge_offset - 1000 - 10, records.size());
   records += term("edge", edge);
-  // A record that states less than its definition's length: the text is
-  // read on past the record's end, and the next record is found inside
-  // it ('x' makes records of another type, 4 bytes each).
+  // A record that states less than its definition's length: the full
+  // text ends with the record (13 bytes of it are the definition's), the
+  // plain rules read on past its end; the next record is found inside it
+  // ('x' makes records of another type, 4 bytes each).
   std::string short_record(1500, 'x');
   std::string payload = term_payload("past", short_record);
   records += record(1, payload.substr(0, 20), length_form::two_bytes) + payload.substr(20);
   std::string full = term_block("three", d3000) + term_block("max", d65535) +
-                     term_block("edge", edge) + term_block("past", short_record);
+                     term_block("edge", edge) + term_block("past", short_record.substr(0, 13));
   auto cut = [](const std::string& text) { return text.substr(0, 1019); };
   // The plain rules cut each at 1019 bytes, and at its first refused byte.
   auto plain = [&](const std::string& text) {
@@ -138,6 +139,26 @@ TEST_F(FullTextTest, DefinitionsAreWhole) {
   std::string plain_blocks = term_block("three", plain(d3000)) + term_block("max", plain(d65535)) +
                              term_block("edge", plain(edge)) + term_block("past", plain(short_record));
   expect_sources(records, full, 4, plain_blocks, 4);
+}
+
+TEST_F(FullTextTest, ADefinitionEndsWithItsRecord) {
+  // Records of five bytes that state definitions of 65,535: read from the
+  // stream, each would take in the records after it, and a small glossary
+  // would make a source of gigabytes.  Whole text and decoded text alike
+  // end with the record: its one byte of definition.
+  std::string records;
+  std::string blocks;
+  for (int i = 0; i < 2000; ++i) {
+    std::string headword(1, static_cast<char>('a' + i % 26));
+    records += record(1, std::string("\x01", 1) + headword + "\xFF\xFF" + "d");
+    blocks += term_block(headword, "d");
+  }
+  write_file(path("dict.qdx"), container(gzip(records)));
+  for (const char* rules : {"--full-text", "--encoding=utf-8"}) {
+    run_result result = run({"-q", rules, "dict.qdx"});
+    EXPECT_EQ(0, result.exit_status) << rules << ": " << result.err;
+    EXPECT_EQ(default_header() + blocks, read_file(path("dict.gls"))) << rules;
+  }
 }
 
 TEST_F(FullTextTest, AnEnglishFrenchGlossaryKeepsItsAccents) {

@@ -52,6 +52,7 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
     std::string output;   // the glossary source written
     header_texts header;
     bool posix_only = false;
+    std::string err = "";  // standard error
   } cases[] = {
       {"no option", {"dict.qdx"}, default_answers, console(prompts, "dict.gls"), "dict.gls", {}},
       {"-a", {"-a", "Me", "dict.qdx"}, "A Title\nAbout it\n",
@@ -109,12 +110,27 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
       {"a line break ends a value", {"-a", "Me\nsecond line", "-t", "T\r\nx", "dict.qdx"},
        "About it\n", console(description, "dict.gls"), "dict.gls",
        with([](header_texts& h) { h.author = "Me", h.title = "T"; }), true},
+      // Each cut is noted, in the header's order, typed or given.
       {"overlong values are cut",
        {"-a", std::string(40, 'a'), "-d", std::string(200, 'd'), "--target-language",
         std::string(40, 'l'), "dict.qdx"},
-       "A Title\n", console(title, "dict.gls"), "dict.gls", with([](header_texts& h) {
+       std::string(31, 'T') + "\n", console(title, "dict.gls"), "dict.gls",
+       with([](header_texts& h) {
+         h.title = std::string(30, 'T');
          h.author = std::string(30, 'a'), h.description = std::string(126, 'd');
          h.target = std::string(30, 'l');
+       }),
+       false,
+       "dareve: dict.qdx: title cut to the glossary source's limit of 30 bytes\n"
+       "dareve: dict.qdx: author cut to the glossary source's limit of 30 bytes\n"
+       "dareve: dict.qdx: description cut to the glossary source's limit of 126 bytes\n"
+       "dareve: dict.qdx: target language cut to the glossary source's limit of 30 bytes\n"},
+      {"values at their limits are whole",
+       {"-a", std::string(30, 'a'), "--source-language", std::string(30, 's'), "dict.qdx"},
+       std::string(30, 'T') + "\n" + std::string(126, 'd') + "\n",
+       console(title + description, "dict.gls"), "dict.gls", with([](header_texts& h) {
+         h.title = std::string(30, 'T'), h.description = std::string(126, 'd');
+         h.author = std::string(30, 'a'), h.source = std::string(30, 's');
        })},
   };
   for (const auto& c : cases) {
@@ -126,7 +142,7 @@ TEST_F(OptionsTest, AnswersLanguagesOutputAndQuiet) {
     write_file(path(input), one_term_glossary());
     run_result result = run(c.args, c.input);
     EXPECT_EQ(c.console, result.out) << c.what;
-    EXPECT_EQ("", result.err) << c.what;
+    EXPECT_EQ(c.err, result.err) << c.what;
     EXPECT_EQ(0, result.exit_status) << c.what;
     if (file_exists(path(c.output))) {
       EXPECT_EQ(header(c.header) + block, read_file(path(c.output))) << c.what;

@@ -246,7 +246,9 @@ TEST_F(ReportTest, TemporaryFolderFailuresNameTheFolder) {
     EXPECT_TRUE(ends_with(result.out, unpacking)) << c.what << ": " << result.out;
     EXPECT_EQ(1, result.exit_status) << c.what;
     if (!testing_windows_program()) {
-      EXPECT_EQ("dareve: " + options.tmpdir + ": " + c.cause + "\n", result.err) << c.what;
+      EXPECT_EQ("dareve: dict.qdx: temporary folder " + options.tmpdir + ": " + c.cause + "\n",
+                result.err)
+          << c.what;
     }
     EXPECT_EQ(incompressible, read_file(path("dict.qdx"))) << c.what;
     EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir())) << c.what;

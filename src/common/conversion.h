@@ -37,13 +37,22 @@ struct conversion_options {
   int to_stdout;       // the source goes to standard output
   const encoding* text_encoding = nullptr;  // --encoding: the texts' encoding,
   const char* encoding_name = nullptr;      // as the user named it
+  const char* output_dir = nullptr;  // the folder --output-dir names
+  int force = 0;       // --force: a damaged or empty result replaces an
+                       // earlier source all the same
 };
+
+// The fields of the header block, in its order, that an answer or an
+// option fills.
+enum header_field { title_field, author_field, description_field, source_language_field,
+                    target_language_field, header_field_count };
 
 struct conversion {
   // What it was asked to do.
   const char* input;           // the compiled glossary, as the user gave it;
                                // "-" is standard input
   const char* output_option;   // the glossary source -o named, or nullptr
+  const char* output_dir;      // the folder --output-dir named, or nullptr
   text_rules rules;
   int show_progress;           // print the progress lines on standard output
   int from_stdin;              // the glossary comes from standard input
@@ -51,11 +60,13 @@ struct conversion {
   const encoding* text_encoding;  // the texts are decoded to UTF-8 from it,
   const char* encoding_name;      // named so; nullptr without --encoding
   int work_in_temp;            // the work file goes to the temporary folder:
-                               // nothing is named after the input
+                               // nothing is made beside the input
+  int force;                   // --force
   std::FILE* console;          // where prompts and failure messages go:
                                // standard output, or standard error when
                                // standard output carries the source
   header_block header;
+  bool field_cut[header_field_count];  // the answer was cut to its limit
 
   // Names that exist before the run, worked out once (see name_files).
   std::size_t stem;                   // length of the input's stem
@@ -77,11 +88,14 @@ struct conversion {
   int cut_short;             // the payload ended inside its gzip stream
   int not_compressed;        // the payload had no gzip signature
   int earlier_source;        // the source replaces an earlier regular file
-  int earlier_source_kept;   // ... which stayed, as the new one held no term
+  int earlier_source_kept;   // ... which stayed, as the new one held no
+                             // term or came from a damaged payload
   long long replaced;        // U+FFFD written for text not valid in the
                              // encoding (with --encoding)
   int text_not_utf8;         // the full text written is no valid UTF-8
                              // (without --encoding)
+  int reader_gone;           // the source went to a pipe or FIFO whose
+                             // reader has gone
   failure_note failure;
 };
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-void note(failure_note& failure, const char* name, const char* cause, int system_error) {
+void note(failure_note& failure, const char* name, const char* context, const char* cause,
+          int system_error) {
   if (failure.noted)
     return;
   failure.noted = 1;
@@ -15,6 +16,8 @@ void note(failure_note& failure, const char* name, const char* cause, int system
   failure.system_error = system_error;
   if (!join_text(failure.name, sizeof failure.name, name, std::strlen(name), ""))
     failure.name[0] = '\0';
+  if (!join_text(failure.context, sizeof failure.context, context, std::strlen(context), ""))
+    failure.context[0] = '\0';
 }
 
 // Prints "dareve: ", `tag`, the name, ": " and `text` on standard error.
@@ -32,7 +35,12 @@ void print_line(const char* tag, const char* name, const char* text) {
 }  // namespace
 
 void note_failure(failure_note& failure, const char* name, const char* cause) {
-  note(failure, name, cause, 0);
+  note(failure, name, "", cause, 0);
+}
+
+void note_failure_in(failure_note& failure, const char* name, const char* context,
+                     const char* cause, int code) {
+  note(failure, name, context, cause, cause != nullptr ? 0 : code);
 }
 
 void note_system_failure(failure_note& failure, const char* name) {
@@ -44,7 +52,7 @@ void note_io_failure(failure_note& failure, const char* name) {
 }
 
 void note_system_error(failure_note& failure, const char* name, int code) {
-  note(failure, name, nullptr, code);
+  note(failure, name, "", nullptr, code);
 }
 
 void report_failure(const failure_note& failure) {
@@ -56,7 +64,13 @@ void report_failure(const failure_note& failure) {
     describe_system_error(failure.system_error, description, sizeof description);
     cause = description;
   }
-  print_line("", failure.name, cause);
+  if (failure.context[0] == '\0') {
+    print_line("", failure.name, cause);
+    return;
+  }
+  char text[path_capacity + sizeof description + 2];
+  std::snprintf(text, sizeof text, "%s: %s", failure.context, cause);
+  print_line("", failure.name, text);
 }
 
 void report_warning(const char* name, const char* text) {

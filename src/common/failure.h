@@ -14,6 +14,8 @@ constexpr char no_free_name[] = "no free name for a new file";
 struct failure_note {
   int noted;
   char name[path_capacity];  // the file, as the user gave it or as shown
+  char context[path_capacity];  // what of it failed, told before the cause
+                                // ("temporary folder /tmp"), or empty
   const char* cause;         // our own phrase, or nullptr for the system's
   int system_error;          // the system's code when `cause` is nullptr
 };
@@ -35,7 +37,14 @@ void note_io_failure(failure_note& failure, const char* name);
 // The same with the system's error code `code`, taken earlier.
 void note_system_error(failure_note& failure, const char* name, int code);
 
-// Prints "dareve: NAME: CAUSE" and a line break on standard error when a
+// Notes a failure of the file `name` that lies in `context`, something
+// else the user knows by name (the temporary folder, the folder of
+// --output-dir): our own `cause`, or the system's error `code` when
+// `cause` is nullptr.  Told as "NAME: CONTEXT: CAUSE".
+void note_failure_in(failure_note& failure, const char* name, const char* context,
+                     const char* cause, int code);
+
+// Prints "dareve: NAME: CAUSE" (with its context, when noted) and a line break on standard error when a
 // failure was noted, after flushing standard output so that the lines of
 // both keep their order.
 void report_failure(const failure_note& failure);

@@ -11,15 +11,6 @@ namespace {
 constexpr std::size_t longest_suffix = sizeof(".9999.dat") - 1;
 static_assert(max_name_number <= 9999, "longest_suffix must hold the number");
 
-// Returns 1 when `a` and `b` are equal apart from ASCII letter case.
-int equal_ignoring_case(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower_ascii(*a) != lower_ascii(*b))
-      return 0;
-  }
-  return *a == *b;
-}
-
 }  // namespace
 
 std::size_t last_component_start(const char* path, const char* separators) {
@@ -31,19 +22,13 @@ std::size_t last_component_start(const char* path, const char* separators) {
   return start;
 }
 
-namespace {
-
-// Returns the length of the stem of `path`, or -1 when its last component
-// holds no '.'.
 long stem_length(const char* path, const char* separators) {
   std::size_t start = last_component_start(path, separators);
-  int dot = find_char(path + start, '.');
-  if (dot < 0)
+  const char* dot = std::strrchr(path + start, '.');
+  if (dot == nullptr)
     return -1;
-  return static_cast<long>(start) + dot;
+  return static_cast<long>(dot - path);
 }
-
-}  // namespace
 
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
                                std::size_t* stem_end) {

@@ -1,5 +1,6 @@
 // The naming rules: every file of a run is named from the input's stem,
-// the input path up to the first '.' of its last component.
+// the input path up to the last '.' of its last component, so that a
+// version in a name (dict-1.2.qdx) stays in the names made from it.
 #ifndef DAREVE_COMMON_FILE_NAMES_H_
 #define DAREVE_COMMON_FILE_NAMES_H_
 
@@ -12,12 +13,16 @@ constexpr unsigned max_name_number = 9999;
 // after its last byte that is one of `separators`, or 0.
 std::size_t last_component_start(const char* path, const char* separators);
 
-// Returns nullptr when `path` can name an input, with its stem's length
-// (the path up to the first '.' of its last component) in *stem: it is
-// not empty, its last component holds a '.', the part from that '.' on
-// is not ".dat" or ".gls" in any letter case (the input would be
-// overwritten), and every name built from the stem fits in `capacity`
-// bytes.  Otherwise returns why not, as a phrase for the user.
+// Returns the length of the stem of `path`: the path up to the last '.'
+// of its last component, or -1 when that component holds no '.'.
+long stem_length(const char* path, const char* separators);
+
+// Returns nullptr when `path` can name an input whose files are made
+// beside it, with its stem's length in *stem: it is not empty, its last
+// component holds a '.', the part from its last '.' on is not ".dat" or
+// ".gls" in any letter case (the input would be overwritten), and every
+// name built from the stem fits in `capacity` bytes.  Otherwise returns
+// why not, as a phrase for the user.
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
                                std::size_t* stem);
 

@@ -34,14 +34,19 @@ TEST(FileNames, StemComesFromTheLastComponent) {
   } cases[] = {
       {"dict.qdx", posix, "dict"},
       {"./dict.qdx", posix, "./dict"},
-      {"a.b/dict.v2.qdx", posix, "a.b/dict"},
+      {"a.b/dict.v2.qdx", posix, "a.b/dict.v2"},
+      {"dict-1.2.qdx", posix, "dict-1.2"},
+      {"freedict-eng-fra-0.1.3.qdx", posix, "freedict-eng-fra-0.1.3"},
+      {".ru.qdx", posix, ".ru"},
+      {"a.gls.qdx", posix, "a.gls"},
       {".qdx", posix, ""},
       {"dir/.qdx", posix, "dir/"},
       {"C:\\data.old\\dict.qdx", windows, "C:\\data.old\\dict"},
       {"C:dict.qdx", windows, "C:dict"},
       {"x.y/dict.qdx", windows, "x.y/dict"},
       // On POSIX a backslash is an ordinary byte of a name.
-      {"a.b\\dict.qdx", posix, "a"},
+      {"a.b\\dict", posix, "a"},
+      {"a.b\\dict", windows, "<refused>"},
       {"dict", posix, "<refused>"},
       {"a.b/dict", posix, "<refused>"},
       {"", posix, "<refused>"},
@@ -69,7 +74,8 @@ TEST(FileNames, InputNameRules) {
     std::string problem;
   } cases[] = {
       {"dict.qdx", posix, fine},     {".qdx", posix, fine},
-      {"dict.1.dat", posix, fine},   {"dict.dat.qdx", posix, fine},
+      {"dict.1.dat", posix, kept},   {"dict.dat.qdx", posix, fine},
+      {"dict.v1.dat", posix, kept},  {"a.gls.qdx", posix, fine},
       {"", posix, "empty name"},     {"dict", posix, no_dot},
       {"dir.x/dict", posix, no_dot}, {"dict.dat", posix, kept},
       {"dict.DAT", posix, kept},     {"dict.Gls", posix, kept},

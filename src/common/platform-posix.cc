@@ -332,8 +332,24 @@ void describe_system_error(int code, char* out, std::size_t size) {
   std::snprintf(out, size, "%s", std::strerror(code));
 }
 
-void ignore_broken_pipe() {
-  signal(SIGPIPE, SIG_IGN);
+int ignore_broken_pipe() {
+  return signal(SIGPIPE, SIG_IGN) == SIG_IGN;
+}
+
+int is_broken_pipe(int code) {
+  return code == EPIPE;
+}
+
+int end_by_broken_pipe(int caller_ignored) {
+  if (caller_ignored)
+    return 1;
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGPIPE);
+  return 1;
 }
 
 void handle_interrupts() {

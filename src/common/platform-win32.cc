@@ -638,8 +638,17 @@ unsigned process_number() {
   return static_cast<unsigned>(GetCurrentProcessId() ^ GetTickCount());
 }
 
-void ignore_broken_pipe() {
+int ignore_broken_pipe() {
   // Windows has no SIGPIPE: a write to a closed pipe simply fails.
+  return 0;
+}
+
+int is_broken_pipe(int code) {
+  return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == -EPIPE;
+}
+
+int end_by_broken_pipe(int) {
+  return 1;
 }
 
 void handle_interrupts() {

@@ -209,7 +209,18 @@ int symlink_destination(const void* data, std::size_t size, char* out, std::size
 
 // Keeps the run alive when standard output is a pipe whose reader has
 // gone: writes to it then fail quietly instead of ending the process.
-void ignore_broken_pipe();
+// Returns 1 when the caller had left SIGPIPE ignored already (always 0 on
+// Windows, which has no SIGPIPE).
+int ignore_broken_pipe();
+
+// Returns 1 when the system's error `code` says that a pipe's reader has
+// gone (EPIPE; on Windows a broken or closing pipe).
+int is_broken_pipe(int code);
+
+// Ends the run as a program whose pipe's reader has gone ends: by
+// SIGPIPE, unless `caller_ignored` it (see ignore_broken_pipe).  Returns
+// the exit status to end with otherwise (1; always so on Windows).
+int end_by_broken_pipe(int caller_ignored);
 
 // From now on an interrupt (Ctrl-C, and on POSIX SIGTERM and SIGHUP; on
 // Windows Ctrl-Break and closing the console) removes every file the run

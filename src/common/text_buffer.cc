@@ -19,3 +19,9 @@ int join_text(char* out, std::size_t size, const char* head, std::size_t head_le
   std::memcpy(out + head_length, tail, tail_length + 1);
   return 1;
 }
+
+int equal_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && lower_ascii(*a) == lower_ascii(*b); ++a, ++b) {
+  }
+  return *a == *b;
+}

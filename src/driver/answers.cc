@@ -46,11 +46,12 @@ std::size_t utf8_sequence_at(const unsigned char* text, std::size_t available) {
 }
 
 // Writes the first `length` bytes of `text`, cut as whole_character_cut
-// says, into `answer`.
-void store(const char* text, std::size_t length, char* answer, std::size_t limit) {
+// says, into `answer`.  Returns true when that cut them.
+bool store(const char* text, std::size_t length, char* answer, std::size_t limit) {
   std::size_t kept = whole_character_cut(text, length, limit);
   std::memcpy(answer, text, kept);
   answer[kept] = '\0';
+  return kept < length;
 }
 
 }  // namespace
@@ -71,15 +72,13 @@ std::size_t whole_character_cut(const char* text, std::size_t length, std::size_
   return limit;
 }
 
-void read_answer(std::FILE* in, char* answer, std::size_t limit) {
+bool read_answer(std::FILE* in, char* answer, std::size_t limit) {
   if (limit > longest_limit)
     limit = longest_limit;
   // A console window gives Unicode: the line comes as UTF-8.
   char typed[4 * 1024];
-  if (read_console_line(in, typed, sizeof typed)) {
-    take_answer(typed, answer, limit);
-    return;
-  }
+  if (read_console_line(in, typed, sizeof typed))
+    return take_answer(typed, answer, limit);
   static answer_builder builder;
   builder.room = limit + lookahead;
   builder.length = 0;
@@ -98,18 +97,18 @@ void read_answer(std::FILE* in, char* answer, std::size_t limit) {
   // A CR as the very last byte of the input belongs to the answer.
   if (pending_cr && std::feof(in))
     keep(builder, '\r');
-  store(builder.bytes, builder.length, answer, limit);
+  return store(builder.bytes, builder.length, answer, limit);
 }
 
-void take_answer(const char* value, char* answer, std::size_t limit) {
+bool take_answer(const char* value, char* answer, std::size_t limit) {
   std::size_t length = 0;
   while (value[length] != '\0' && value[length] != '\r' && value[length] != '\n')
     ++length;
-  store(value, length, answer, limit);
+  return store(value, length, answer, limit);
 }
 
-void ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit) {
+bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit) {
   std::fputs(prompt, console);
   std::fflush(console);
-  read_answer(stdin, answer, limit);
+  return read_answer(stdin, answer, limit);
 }

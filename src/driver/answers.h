@@ -17,19 +17,20 @@ std::size_t whole_character_cut(const char* text, std::size_t length, std::size_
 // LF), cut as whole_character_cut says; the rest of a longer line is read
 // and dropped.  A zero byte ends the answer.  At the end of input the
 // answer is what was read, possibly empty.  A line typed at a Windows
-// console window is read as Unicode and kept as UTF-8.
-void read_answer(std::FILE* in, char* answer, std::size_t limit);
+// console window is read as Unicode and kept as UTF-8.  Returns true when
+// the answer was cut.
+bool read_answer(std::FILE* in, char* answer, std::size_t limit);
 
 // Takes the option value `value` as an answer into `answer` (room for
 // `limit` bytes and the terminator): its bytes up to its first CR or LF
 // (a line break cannot stand in a header line), cut as
-// whole_character_cut says.
-void take_answer(const char* value, char* answer, std::size_t limit);
+// whole_character_cut says.  Returns true when it was cut.
+bool take_answer(const char* value, char* answer, std::size_t limit);
 
 // Prints `prompt` on `console` (standard output, or standard error when
 // standard output carries the glossary source), flushes it so the prompt
 // shows even when input comes from a pipe, and reads the answer from
-// standard input as read_answer does.
-void ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit);
+// standard input as read_answer does, and returns what it returns.
+bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit);
 
 #endif  // DAREVE_DRIVER_ANSWERS_H_

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "common/text_buffer.h"
 #include "output/encoding.h"
 
 #ifndef DAREVE_VERSION
@@ -64,7 +65,7 @@ constexpr char help_text[] =
     "The manual page dareve(1) and the README tell more.\n";
 
 // The options that take no value.
-enum class flag { none, help, version, quiet, full_text, to_stdout };
+enum class flag { none, help, version, quiet, full_text, to_stdout, force };
 
 // Returns which flag `argument` is, exactly, or none.
 flag flag_of(const char* argument) {
@@ -75,6 +76,7 @@ flag flag_of(const char* argument) {
       {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
       {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
       {"--full-text", flag::full_text}, {"-c", flag::to_stdout}, {"--stdout", flag::to_stdout},
+      {"-f", flag::force},      {"--force", flag::force},
 #ifdef _WIN32
       {"/?", flag::help},
 #endif
@@ -100,6 +102,7 @@ constexpr value_option value_options[] = {
     {nullptr, "--source-language", &run_settings::source_language},
     {nullptr, "--target-language", &run_settings::target_language},
     {"-o", "--output", &run_settings::output},
+    {nullptr, "--output-dir", &run_settings::output_dir},
     {nullptr, "--encoding", &run_settings::encoding},
 };
 
@@ -170,6 +173,9 @@ void read_command_line(int argc, char** argv, command_line& line) {
       case flag::to_stdout:
         line.stdout_asked = 1;
         continue;
+      case flag::force:
+        line.settings.force = 1;
+        continue;
       case flag::none:
         break;
     }
@@ -180,6 +186,9 @@ void read_command_line(int argc, char** argv, command_line& line) {
           return decide(line, command_action::missing_value, argument);
         value = argv[++i];
       }
+      // No folder has an empty name.
+      if (option->setting == &run_settings::output_dir && value[0] == '\0')
+        return decide(line, command_action::missing_value, "--output-dir");
       line.settings.*(option->setting) = value;
       continue;
     }
@@ -196,7 +205,7 @@ void apply_glossary_rules(command_line& line) {
   run_settings& settings = line.settings;
   if (settings.encoding != nullptr) {
     settings.full_text = 1;
-    if (std::strcmp(settings.encoding, "list") == 0)
+    if (equal_ignoring_case(settings.encoding, "list"))
       return decide(line, command_action::list_encodings, nullptr);
     if (find_encoding(settings.encoding) == nullptr)
       return decide(line, command_action::unknown_encoding, settings.encoding);
@@ -219,8 +228,14 @@ void apply_glossary_rules(command_line& line) {
     decide(line, command_action::output_for_many, nullptr);
   else if (names > 1 && stdout_asked)
     decide(line, command_action::stdout_for_many, nullptr);
+  else if (settings.output_dir != nullptr && settings.output != nullptr)
+    decide(line, command_action::output_and_dir, nullptr);
+  else if (settings.output_dir != nullptr && stdout_asked)
+    decide(line, command_action::stdout_and_dir, nullptr);
   else if (names > 1 && from_stdin)
     decide(line, command_action::stdin_not_alone, nullptr);
+  else if (from_stdin && settings.output_dir != nullptr)
+    decide(line, command_action::stdin_and_dir, nullptr);
 }
 
 int refuse_run(const char* message) {
@@ -264,11 +279,18 @@ int print_command_message(const command_line& line) {
       return refuse_run("options -c and -o exclude each other");
     case command_action::stdin_not_alone:
       return refuse_run("- must be the only glossary");
+    case command_action::output_and_dir:
+      return refuse_run("options -o and --output-dir exclude each other");
+    case command_action::stdout_and_dir:
+      return refuse_run("options -c and --output-dir exclude each other");
+    case command_action::stdin_and_dir:
+      return refuse_run("-: standard input has no name to write under --output-dir; give -o");
     case command_action::list_encodings:
       print_encoding_names(stdout);
       return 0;
     case command_action::unknown_encoding:
-      return refuse_with("unknown encoding ", line.culprit, "");
+      return refuse_with("unknown encoding ", line.culprit,
+                         "; 'dareve --encoding list' names them");
     case command_action::usage:
     case command_action::convert:
       break;

@@ -23,8 +23,11 @@ struct run_settings {
   const char* target_language;  // --target-language
   const char* output;           // -o, --output: stem + ".gls" otherwise;
                                 // "-" is standard output
+  const char* output_dir;       // --output-dir: every source goes there
   int quiet;                    // -q, --quiet: no progress lines
   int full_text;                // --full-text: the texts whole, in any language
+  int force;                    // -f, --force: a damaged or empty result
+                                // replaces an earlier source
   const char* encoding;         // --encoding: the texts' encoding, decoded
                                 // to UTF-8 (implies full_text)
   int to_stdout;                // -c, --stdout, -o -, or the glossary "-"
@@ -44,6 +47,9 @@ enum class command_action {
   stdout_for_many, // -c with more than one glossary
   stdout_and_output,  // -c with -o FILE
   stdin_not_alone, // "-" among other glossaries
+  output_and_dir,  // -o with --output-dir
+  stdout_and_dir,  // -c with --output-dir
+  stdin_and_dir,   // "-" with --output-dir
   list_encodings,  // --encoding list: print the names (exit status 0)
   unknown_encoding,  // --encoding with a name it does not know
 };

@@ -36,6 +36,12 @@ const char* action_name(command_action action) {
       return "list-encodings";
     case command_action::unknown_encoding:
       return "unknown-encoding";
+    case command_action::output_and_dir:
+      return "output-and-dir";
+    case command_action::stdout_and_dir:
+      return "stdout-and-dir";
+    case command_action::stdin_and_dir:
+      return "stdin-and-dir";
   }
   return "?";
 }
@@ -60,7 +66,8 @@ std::string read(const strings& args) {
     const char* value;
   } const settings[] = {{"a", s.author},          {"t", s.title},
                         {"d", s.description},     {"src", s.source_language},
-                        {"tgt", s.target_language}, {"o", s.output}};
+                        {"tgt", s.target_language}, {"o", s.output},
+                        {"dir", s.output_dir}};
   for (const auto& setting : settings)
     if (setting.value != nullptr)
       out += std::string(" ") + setting.name + "=" + setting.value;
@@ -72,6 +79,8 @@ std::string read(const strings& args) {
     out += " full";
   if (s.to_stdout)
     out += " stdout";
+  if (s.force)
+    out += " force";
   if (line.action != command_action::help && line.action != command_action::version &&
       line.action != command_action::unknown_option &&
       line.action != command_action::missing_value)
@@ -118,6 +127,7 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"--encoding", "CP1251", "d.qdx"}, "convert enc=CP1251 full [d.qdx]"},
       {{"--encoding=utf-8", "d.qdx"}, "convert enc=utf-8 full [d.qdx]"},
       {{"--encoding", "list"}, "list-encodings enc=list full"},
+      {{"--encoding", "LIST"}, "list-encodings enc=LIST full"},
       {{"--encoding", "klingon", "d.qdx"}, "unknown-encoding(klingon) enc=klingon full [d.qdx]"},
       {{"d.qdx", "--encoding"}, "missing(--encoding)"},
       // The last of two values wins; a value is never an option.
@@ -151,6 +161,17 @@ TEST(CommandLine, OptionsValuesAndNames) {
       // With -o, exactly one glossary.
       {{"-o", "x.gls", "a.qdx", "b.qdx"}, "output-for-many o=x.gls [a.qdx] [b.qdx]"},
       {{"-o", "x.gls"}, "usage o=x.gls"},
+      // --force, and --output-dir for any number of glossaries, alone.
+      {{"-f", "d.qdx"}, "convert force [d.qdx]"},
+      {{"--force", "d.qdx"}, "convert force [d.qdx]"},
+      {{"--force=1", "d.qdx"}, "unknown(--force=1)"},
+      {{"--output-dir", "out", "a.qdx", "b.qdx"}, "convert dir=out [a.qdx] [b.qdx]"},
+      {{"--output-dir=out", "a.qdx"}, "convert dir=out [a.qdx]"},
+      {{"a.qdx", "--output-dir"}, "missing(--output-dir)"},
+      {{"--output-dir=", "a.qdx"}, "missing(--output-dir)"},
+      {{"--output-dir", "out", "-o", "x.gls", "a.qdx"}, "output-and-dir o=x.gls dir=out [a.qdx]"},
+      {{"--output-dir", "out", "-c", "a.qdx"}, "stdout-and-dir dir=out stdout [a.qdx]"},
+      {{"--output-dir", "out", "-"}, "stdin-and-dir dir=out stdout [-]"},
   };
   for (const auto& c : cases) {
     std::string args;

@@ -30,7 +30,9 @@ struct written_sources {
 // the conversion made is then removed, so only the input and an earlier
 // glossary source remain, as they were.  A payload cut short, or a
 // glossary source without a term, is written and warned of on standard
-// error.  Returns exit_success, exit_failure or exit_warning.  An
+// error.  A glossary source going to a pipe or FIFO whose reader has gone
+// fails quietly, with c.reader_gone set: nothing is told, what it made is
+// removed.  Returns exit_success, exit_failure or exit_warning.  An
 // interrupt meanwhile removes what it made (see handle_interrupts).
 int convert_glossary(conversion& c, written_sources& written);
 

@@ -26,15 +26,16 @@ constexpr std::size_t longest_answer = 256;
 // option `value` when it was given, else asks `prompt` on `console`.  With
 // `text_encoding`, an answer that is no valid UTF-8 (bytes of another code
 // page) is decoded from it first; then it is cut to `limit`, never inside
-// a character.
-void answer_or_ask(std::FILE* console, const encoding* text_encoding, const char* value,
+// a character.  Returns true when the answer was cut.
+bool answer_or_ask(std::FILE* console, const encoding* text_encoding, const char* value,
                    const char* prompt, char* answer, std::size_t limit) {
   char raw[longest_answer + 1];
   const std::size_t read_limit = text_encoding != nullptr ? longest_answer : limit;
+  bool cut = false;
   if (value != nullptr)
-    take_answer(value, raw, read_limit);
+    cut = take_answer(value, raw, read_limit);
   else if (prompt != nullptr)
-    ask(console, prompt, raw, read_limit);
+    cut = ask(console, prompt, raw, read_limit);
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw);
   const std::size_t length = std::strlen(raw);
   if (text_encoding != nullptr && !is_valid_utf8(bytes, length)) {
@@ -42,33 +43,38 @@ void answer_or_ask(std::FILE* console, const encoding* text_encoding, const char
     long long replaced = 0;
     std::size_t decoded = decode_to_utf8(*text_encoding, bytes, length, utf8, &replaced);
     utf8[decoded] = '\0';
-    take_answer(utf8, answer, limit);
-    return;
+    return take_answer(utf8, answer, limit) || cut;
   }
-  take_answer(raw, answer, limit);
+  return take_answer(raw, answer, limit) || cut;
 }
 
-// Composes `header` from the options and, for what they leave open, the
-// user's answers, asked on `console` in their order.
+// Composes the header block of `c` from the options and, for what they
+// leave open, the user's answers, asked on its console in their order;
+// notes in c.field_cut which were cut to their limits.
 void compose_header_for(const run_settings& settings, const encoding* text_encoding,
-                        std::FILE* console, header_block& header) {
+                        conversion& c) {
   char author[max_author_length + 1];
   char title[max_title_length + 1];
   char description[max_description_length + 1];
   char source_language[max_language_length + 1];
   char target_language[max_language_length + 1];
-  answer_or_ask(console, text_encoding, settings.author, "gls Author:", author,
-                max_author_length);
-  answer_or_ask(console, text_encoding, settings.title, "gls Title:", title, max_title_length);
-  answer_or_ask(console, text_encoding, settings.description, "gls Description:", description,
-                max_description_length);
-  answer_or_ask(console, text_encoding,
-                settings.source_language ? settings.source_language : default_language, nullptr,
-                source_language, max_language_length);
-  answer_or_ask(console, text_encoding,
-                settings.target_language ? settings.target_language : default_language, nullptr,
-                target_language, max_language_length);
-  compose_header(header, title, author, description, source_language, target_language);
+  std::FILE* console = c.console;
+  c.field_cut[author_field] = answer_or_ask(console, text_encoding, settings.author,
+                                            "gls Author:", author, max_author_length);
+  c.field_cut[title_field] = answer_or_ask(console, text_encoding, settings.title,
+                                           "gls Title:", title, max_title_length);
+  c.field_cut[description_field] =
+      answer_or_ask(console, text_encoding, settings.description, "gls Description:",
+                    description, max_description_length);
+  c.field_cut[source_language_field] = answer_or_ask(
+      console, text_encoding,
+      settings.source_language ? settings.source_language : default_language, nullptr,
+      source_language, max_language_length);
+  c.field_cut[target_language_field] = answer_or_ask(
+      console, text_encoding,
+      settings.target_language ? settings.target_language : default_language, nullptr,
+      target_language, max_language_length);
+  compose_header(c.header, title, author, description, source_language, target_language);
 }
 
 // Folds the exit status of one glossary into the run's: a failure beats
@@ -84,7 +90,7 @@ int worst_status(int run_status, int glossary_status) {
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
 // status.  Each glossary named is converted in turn, as a run of its own
 // would convert it; one that fails does not stop the others.
-int run(int argc, char** argv) {
+int run(int argc, char** argv, int broken_pipe_ignored) {
   command_line line;
   read_command_line(argc, argv, line);
   const bool mistaken = line.action == command_action::help ||
@@ -121,15 +127,23 @@ int run(int argc, char** argv) {
     prepare_encoding(*text_encoding);
   const conversion_options options{settings.output,
                                    settings.full_text ? text_rules::full : text_rules::plain,
-                                   settings.quiet, to_stdout, text_encoding, settings.encoding};
+                                   settings.quiet,
+                                   to_stdout,
+                                   text_encoding,
+                                   settings.encoding,
+                                   settings.output_dir,
+                                   settings.force};
   // Static: large; the batch's, not any one conversion's.
   static written_sources written;
   int status = exit_success;
   for (int i = 0; i < line.glossary_count; ++i) {
     conversion c;
     start_conversion(c, line.glossaries[i], options);
-    compose_header_for(settings, text_encoding, c.console, c.header);
+    compose_header_for(settings, text_encoding, c);
     status = worst_status(status, convert_glossary(c, written));
+    // Whoever read the source has gone: nothing more can reach them.
+    if (c.reader_gone)
+      return end_by_broken_pipe(broken_pipe_ignored);
   }
   return status;
 }
@@ -174,12 +188,12 @@ extern "C" int wmain(int argc, wchar_t** wide_argv) {
   }
   argv[argc] = nullptr;
   handle_interrupts();
-  return end_run(run(argc, argv));
+  return end_run(run(argc, argv, ignore_broken_pipe()));
 }
 #else
 int main(int argc, char** argv) {
-  ignore_broken_pipe();
+  const int broken_pipe_ignored = ignore_broken_pipe();
   handle_interrupts();
-  return end_run(run(argc, argv));
+  return end_run(run(argc, argv, broken_pipe_ignored));
 }
 #endif

@@ -27,10 +27,11 @@ enum class temp_call {
   io,        // a C stream call
 };
 
-// Notes that something failed on the temporary payload file, for the
-// reason `cause`, or for the system's last error of the `call` when that
-// is nullptr: the user knows its folder, not its name.
-void note_temp_failure(failure_note& failure, temp_call call, const char* cause = nullptr) {
+// Notes that something failed in the temporary folder, for the input of
+// `c`: for the reason `cause`, or for the system's last error of the
+// `call` when that is nullptr.  The user knows the folder, not the
+// file's name.
+void note_temp_failure(conversion& c, temp_call call, const char* cause = nullptr) {
   int code = call == temp_call::io ? last_io_error() : last_system_error();
   char folder[path_capacity];
   if (!temp_directory(folder, sizeof folder))
@@ -38,10 +39,9 @@ void note_temp_failure(failure_note& failure, temp_call call, const char* cause 
   std::size_t length = std::strlen(folder);
   if (length > 1)
     folder[length - 1] = '\0';  // the separator that ends it
-  if (cause != nullptr)
-    note_failure(failure, folder, cause);
-  else
-    note_system_error(failure, folder, code);
+  char context[path_capacity + 32];
+  std::snprintf(context, sizeof context, "temporary folder %s", folder);
+  note_failure_in(c.failure, c.input, context, cause, code);
 }
 
 // Reads up to `count` bytes of `input`, the input of `c`, into `bytes`.
@@ -73,7 +73,7 @@ int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& ch
       return 0;
     std::size_t count = static_cast<std::size_t>(got);
     if (!write_bytes(temp, chunk.data(), count)) {
-      note_temp_failure(c.failure, temp_call::io);
+      note_temp_failure(c, temp_call::io);
       return 0;
     }
     if (count < chunk.size())
@@ -103,7 +103,7 @@ int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk&
   }
   if (offset < head.size()) {
     if (!write_bytes(temp.get(), head.data() + offset, head.size() - offset)) {
-      note_temp_failure(c.failure, temp_call::io);
+      note_temp_failure(c, temp_call::io);
       return 0;
     }
   } else if (read_input(c, input, chunk.data(), offset - head.size()) < 0) {
@@ -112,7 +112,7 @@ int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk&
   if (!copy_to_end(c, input, temp.get(), chunk))
     return 0;
   if (!close_file(temp)) {
-    note_temp_failure(c.failure, temp_call::io);
+    note_temp_failure(c, temp_call::io);
     return 0;
   }
   return 1;
@@ -134,7 +134,7 @@ int note_decoding_failure(conversion& c, gzip_outcome outcome) {
       note_failure(c.failure, c.input, "out of memory");
       break;
     case gzip_outcome::read_error:
-      note_temp_failure(c.failure, temp_call::io);
+      note_temp_failure(c, temp_call::io);
       break;
     case gzip_outcome::write_error:
       note_io_failure(c.failure, c.work_file);
@@ -158,6 +158,8 @@ std::FILE* create_work_file(conversion& c) {
                               c.output);
   if (file != nullptr)
     std::memcpy(c.work_file, tried, std::strlen(tried) + 1);
+  else if (c.work_in_temp)
+    note_temp_failure(c, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
   else if (tried[0] == '\0')
     note_failure(c.failure, c.input, no_free_name);
   else
@@ -174,7 +176,7 @@ int decompress_payload(conversion& c, copy_chunk& chunk) {
     return 0;
   file_handle payload(open_for_reading(c.payload_file));
   if (!payload) {
-    note_temp_failure(c.failure, temp_call::platform);
+    note_temp_failure(c, temp_call::platform);
     return 0;
   }
   static compressed_buffer compressed;
@@ -200,7 +202,7 @@ std::FILE* create_payload_file(conversion& c) {
   if (file != nullptr)
     std::memcpy(c.payload_file, tried, std::strlen(tried) + 1);
   else
-    note_temp_failure(c.failure, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
+    note_temp_failure(c, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
   return file;
 }
 

@@ -110,11 +110,18 @@ void read_headword(record_stream& stream, text_buffer& text) {
   text[read_bytes(stream, text.data(), length)] = '\0';
 }
 
-bool read_definition(record_stream& stream, text_buffer& text, std::size_t limit) {
+bool read_definition(record_stream& stream, text_buffer& text, std::size_t limit,
+                     std::uint64_t record_end) {
   text[0] = '\0';
   std::uint32_t length;
   if (!read_big_endian(stream, 2, length))
     return false;
+  if (record_end != no_record_end) {
+    const std::uint64_t at = position(stream);
+    const std::uint64_t left = record_end > at ? record_end - at : 0;
+    if (length > left)
+      length = static_cast<std::uint32_t>(left);
+  }
   // One byte past the limit tells whether the text goes on.
   std::size_t wanted = length > limit ? limit + 1 : length;
   std::size_t got = read_bytes(stream, text.data(), wanted);

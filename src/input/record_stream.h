@@ -59,14 +59,25 @@ int next_record(record_stream& stream, record_head& head);
 // that ends early leaves what could be read.
 void read_headword(record_stream& stream, text_buffer& text);
 
+// No bound on a text but its stated length: the definition is read from
+// the stream, through the records that follow if it says so.
+constexpr std::uint64_t no_record_end = UINT64_MAX;
+
 // Right after read_headword: reads the definition length and at most
 // `limit` bytes of the definition (max_definition_length, or with the full
-// text max_full_definition_length) into `text`, likewise.  Returns true
-// when the stored text goes on past `limit` bytes: the definition is
-// longer and its byte after the limit is no zero byte (`limit` must leave
-// room for that byte in `text`).
+// text max_full_definition_length) into `text`, likewise; with a
+// `record_end` (the file offset where its record ends), never a byte at
+// or past it.  Returns true when the stored text goes on past `limit`
+// bytes: the definition is longer and its byte after the limit is no
+// zero byte (`limit` must leave room for that byte in `text`).
 bool read_definition(record_stream& stream, text_buffer& text,
-                     std::size_t limit = max_definition_length);
+                     std::size_t limit = max_definition_length,
+                     std::uint64_t record_end = no_record_end);
+
+// The file offset where the record of `head` ends.
+constexpr std::uint64_t record_end(const record_head& head) {
+  return head.payload_start + head.length;
+}
 
 // Moves to the next record's lead byte: payload start plus length,
 // whatever was read of the payload.

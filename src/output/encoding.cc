@@ -11,43 +11,153 @@ namespace {
 namespace tables = encoding_tables;
 
 constexpr encoding encodings[] = {
-    {"utf-8", "utf8", encoding_kind::utf8, nullptr, nullptr},
-    {"windows-1250", "cp1250", encoding_kind::single_byte, tables::windows_1250, nullptr},
-    {"windows-1251", "cp1251", encoding_kind::single_byte, tables::windows_1251, nullptr},
-    {"windows-1252", "cp1252", encoding_kind::single_byte, tables::windows_1252, nullptr},
-    {"windows-1253", "cp1253", encoding_kind::single_byte, tables::windows_1253, nullptr},
-    {"windows-1254", "cp1254", encoding_kind::single_byte, tables::windows_1254, nullptr},
-    {"windows-1255", "cp1255", encoding_kind::single_byte, tables::windows_1255, nullptr},
-    {"windows-1256", "cp1256", encoding_kind::single_byte, tables::windows_1256, nullptr},
-    {"windows-1257", "cp1257", encoding_kind::single_byte, tables::windows_1257, nullptr},
-    {"windows-1258", "cp1258", encoding_kind::single_byte, tables::windows_1258, nullptr},
-    {"windows-874", "cp874", encoding_kind::single_byte, tables::windows_874, nullptr},
-    {"iso-8859-1", "latin1", encoding_kind::single_byte, tables::iso_8859_1, nullptr},
-    {"iso-8859-2", nullptr, encoding_kind::single_byte, tables::iso_8859_2, nullptr},
-    {"iso-8859-3", nullptr, encoding_kind::single_byte, tables::iso_8859_3, nullptr},
-    {"iso-8859-4", nullptr, encoding_kind::single_byte, tables::iso_8859_4, nullptr},
-    {"iso-8859-5", nullptr, encoding_kind::single_byte, tables::iso_8859_5, nullptr},
-    {"iso-8859-6", nullptr, encoding_kind::single_byte, tables::iso_8859_6, nullptr},
-    {"iso-8859-7", nullptr, encoding_kind::single_byte, tables::iso_8859_7, nullptr},
-    {"iso-8859-8", nullptr, encoding_kind::single_byte, tables::iso_8859_8, nullptr},
-    {"iso-8859-9", nullptr, encoding_kind::single_byte, tables::iso_8859_9, nullptr},
-    {"iso-8859-10", nullptr, encoding_kind::single_byte, tables::iso_8859_10, nullptr},
-    {"iso-8859-11", nullptr, encoding_kind::single_byte, tables::iso_8859_11, nullptr},
-    {"iso-8859-13", nullptr, encoding_kind::single_byte, tables::iso_8859_13, nullptr},
-    {"iso-8859-14", nullptr, encoding_kind::single_byte, tables::iso_8859_14, nullptr},
-    {"iso-8859-15", nullptr, encoding_kind::single_byte, tables::iso_8859_15, nullptr},
-    {"iso-8859-16", nullptr, encoding_kind::single_byte, tables::iso_8859_16, nullptr},
-    {"koi8-r", nullptr, encoding_kind::single_byte, tables::koi8_r, nullptr},
-    {"koi8-u", nullptr, encoding_kind::single_byte, tables::koi8_u, nullptr},
-    {"ibm866", "cp866", encoding_kind::single_byte, tables::ibm866, nullptr},
-    {"ibm437", "cp437", encoding_kind::single_byte, tables::ibm437, nullptr},
-    {"ibm850", "cp850", encoding_kind::single_byte, tables::ibm850, nullptr},
-    {"macintosh", "mac-roman", encoding_kind::single_byte, tables::macintosh, nullptr},
-    {"cp932", "windows-31j", encoding_kind::double_byte, tables::cp932_single, tables::cp932_pairs},
-    {"cp936", nullptr, encoding_kind::double_byte, tables::cp936_single, tables::cp936_pairs},
-    {"cp949", nullptr, encoding_kind::double_byte, tables::cp949_single, tables::cp949_pairs},
-    {"cp950", nullptr, encoding_kind::double_byte, tables::cp950_single, tables::cp950_pairs},
+    {"utf-8", encoding_kind::utf8, nullptr, nullptr},
+    {"windows-1250", encoding_kind::single_byte, tables::windows_1250, nullptr},
+    {"windows-1251", encoding_kind::single_byte, tables::windows_1251, nullptr},
+    {"windows-1252", encoding_kind::single_byte, tables::windows_1252, nullptr},
+    {"windows-1253", encoding_kind::single_byte, tables::windows_1253, nullptr},
+    {"windows-1254", encoding_kind::single_byte, tables::windows_1254, nullptr},
+    {"windows-1255", encoding_kind::single_byte, tables::windows_1255, nullptr},
+    {"windows-1256", encoding_kind::single_byte, tables::windows_1256, nullptr},
+    {"windows-1257", encoding_kind::single_byte, tables::windows_1257, nullptr},
+    {"windows-1258", encoding_kind::single_byte, tables::windows_1258, nullptr},
+    {"windows-874", encoding_kind::single_byte, tables::windows_874, nullptr},
+    {"iso-8859-1", encoding_kind::single_byte, tables::iso_8859_1, nullptr},
+    {"iso-8859-2", encoding_kind::single_byte, tables::iso_8859_2, nullptr},
+    {"iso-8859-3", encoding_kind::single_byte, tables::iso_8859_3, nullptr},
+    {"iso-8859-4", encoding_kind::single_byte, tables::iso_8859_4, nullptr},
+    {"iso-8859-5", encoding_kind::single_byte, tables::iso_8859_5, nullptr},
+    {"iso-8859-6", encoding_kind::single_byte, tables::iso_8859_6, nullptr},
+    {"iso-8859-7", encoding_kind::single_byte, tables::iso_8859_7, nullptr},
+    {"iso-8859-8", encoding_kind::single_byte, tables::iso_8859_8, nullptr},
+    {"iso-8859-9", encoding_kind::single_byte, tables::iso_8859_9, nullptr},
+    {"iso-8859-10", encoding_kind::single_byte, tables::iso_8859_10, nullptr},
+    {"iso-8859-11", encoding_kind::single_byte, tables::iso_8859_11, nullptr},
+    {"iso-8859-13", encoding_kind::single_byte, tables::iso_8859_13, nullptr},
+    {"iso-8859-14", encoding_kind::single_byte, tables::iso_8859_14, nullptr},
+    {"iso-8859-15", encoding_kind::single_byte, tables::iso_8859_15, nullptr},
+    {"iso-8859-16", encoding_kind::single_byte, tables::iso_8859_16, nullptr},
+    {"koi8-r", encoding_kind::single_byte, tables::koi8_r, nullptr},
+    {"koi8-u", encoding_kind::single_byte, tables::koi8_u, nullptr},
+    {"ibm866", encoding_kind::single_byte, tables::ibm866, nullptr},
+    {"ibm437", encoding_kind::single_byte, tables::ibm437, nullptr},
+    {"ibm850", encoding_kind::single_byte, tables::ibm850, nullptr},
+    {"macintosh", encoding_kind::single_byte, tables::macintosh, nullptr},
+    {"cp932", encoding_kind::double_byte, tables::cp932_single, tables::cp932_pairs},
+    {"cp936", encoding_kind::double_byte, tables::cp936_single, tables::cp936_pairs},
+    {"cp949", encoding_kind::double_byte, tables::cp949_single, tables::cp949_pairs},
+    {"cp950", encoding_kind::double_byte, tables::cp950_single, tables::cp950_pairs},
 };
+
+// Every other name an encoding answers to: the labels the Encoding
+// Standard gives it, and the names earlier releases knew.  Where the
+// standard reads a label as another table than the one it spells
+// (iso-8859-1, -9 and -11 as windows-1252, -1254 and -874, as browsers
+// do), the label keeps the table it spells: a glossary is no web page.
+// Labels of encodings not listed here (koi8-ru, big5-hkscs, euc-jp,
+// gb18030, utf-16le, ...) are unknown names.
+struct encoding_label {
+  const char* label;
+  const char* name;
+};
+
+constexpr encoding_label labels[] = {
+    {"unicode-1-1-utf-8", "utf-8"}, {"unicode11utf8", "utf-8"}, {"unicode20utf8", "utf-8"},
+    {"utf8", "utf-8"}, {"x-unicode20utf8", "utf-8"},
+    {"cp1250", "windows-1250"}, {"x-cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"}, {"x-cp1251", "windows-1251"},
+    {"ansi_x3.4-1968", "windows-1252"}, {"ascii", "windows-1252"}, {"cp1252", "windows-1252"},
+    {"us-ascii", "windows-1252"}, {"x-cp1252", "windows-1252"},
+    {"cp1253", "windows-1253"}, {"x-cp1253", "windows-1253"},
+    {"cp1254", "windows-1254"}, {"x-cp1254", "windows-1254"},
+    {"cp1255", "windows-1255"}, {"x-cp1255", "windows-1255"},
+    {"cp1256", "windows-1256"}, {"x-cp1256", "windows-1256"},
+    {"cp1257", "windows-1257"}, {"x-cp1257", "windows-1257"},
+    {"cp1258", "windows-1258"}, {"x-cp1258", "windows-1258"},
+    {"cp874", "windows-874"}, {"dos-874", "windows-874"},
+    {"cp819", "iso-8859-1"}, {"csisolatin1", "iso-8859-1"}, {"ibm819", "iso-8859-1"},
+    {"iso-ir-100", "iso-8859-1"}, {"iso8859-1", "iso-8859-1"}, {"iso88591", "iso-8859-1"},
+    {"iso_8859-1", "iso-8859-1"}, {"iso_8859-1:1987", "iso-8859-1"}, {"l1", "iso-8859-1"},
+    {"latin1", "iso-8859-1"},
+    {"csisolatin2", "iso-8859-2"}, {"iso-ir-101", "iso-8859-2"}, {"iso8859-2", "iso-8859-2"},
+    {"iso88592", "iso-8859-2"}, {"iso_8859-2", "iso-8859-2"},
+    {"iso_8859-2:1987", "iso-8859-2"}, {"l2", "iso-8859-2"}, {"latin2", "iso-8859-2"},
+    {"csisolatin3", "iso-8859-3"}, {"iso-ir-109", "iso-8859-3"}, {"iso8859-3", "iso-8859-3"},
+    {"iso88593", "iso-8859-3"}, {"iso_8859-3", "iso-8859-3"},
+    {"iso_8859-3:1988", "iso-8859-3"}, {"l3", "iso-8859-3"}, {"latin3", "iso-8859-3"},
+    {"csisolatin4", "iso-8859-4"}, {"iso-ir-110", "iso-8859-4"}, {"iso8859-4", "iso-8859-4"},
+    {"iso88594", "iso-8859-4"}, {"iso_8859-4", "iso-8859-4"},
+    {"iso_8859-4:1988", "iso-8859-4"}, {"l4", "iso-8859-4"}, {"latin4", "iso-8859-4"},
+    {"csisolatincyrillic", "iso-8859-5"}, {"cyrillic", "iso-8859-5"},
+    {"iso-ir-144", "iso-8859-5"}, {"iso8859-5", "iso-8859-5"}, {"iso88595", "iso-8859-5"},
+    {"iso_8859-5", "iso-8859-5"}, {"iso_8859-5:1988", "iso-8859-5"},
+    {"arabic", "iso-8859-6"}, {"asmo-708", "iso-8859-6"}, {"csiso88596e", "iso-8859-6"},
+    {"csiso88596i", "iso-8859-6"}, {"csisolatinarabic", "iso-8859-6"},
+    {"ecma-114", "iso-8859-6"}, {"iso-8859-6-e", "iso-8859-6"}, {"iso-8859-6-i", "iso-8859-6"},
+    {"iso-ir-127", "iso-8859-6"}, {"iso8859-6", "iso-8859-6"}, {"iso88596", "iso-8859-6"},
+    {"iso_8859-6", "iso-8859-6"}, {"iso_8859-6:1987", "iso-8859-6"},
+    {"csisolatingreek", "iso-8859-7"}, {"ecma-118", "iso-8859-7"}, {"elot_928", "iso-8859-7"},
+    {"greek", "iso-8859-7"}, {"greek8", "iso-8859-7"}, {"iso-ir-126", "iso-8859-7"},
+    {"iso8859-7", "iso-8859-7"}, {"iso88597", "iso-8859-7"}, {"iso_8859-7", "iso-8859-7"},
+    {"iso_8859-7:1987", "iso-8859-7"}, {"sun_eu_greek", "iso-8859-7"},
+    // iso-8859-8-i decodes as iso-8859-8: the two differ in the order of
+    // display, not in their bytes.
+    {"csiso88598e", "iso-8859-8"}, {"csisolatinhebrew", "iso-8859-8"}, {"hebrew", "iso-8859-8"},
+    {"iso-8859-8-e", "iso-8859-8"}, {"iso-ir-138", "iso-8859-8"}, {"iso8859-8", "iso-8859-8"},
+    {"iso88598", "iso-8859-8"}, {"iso_8859-8", "iso-8859-8"},
+    {"iso_8859-8:1988", "iso-8859-8"}, {"visual", "iso-8859-8"},
+    {"csiso88598i", "iso-8859-8"}, {"iso-8859-8-i", "iso-8859-8"}, {"logical", "iso-8859-8"},
+    {"csisolatin5", "iso-8859-9"}, {"iso-ir-148", "iso-8859-9"}, {"iso8859-9", "iso-8859-9"},
+    {"iso88599", "iso-8859-9"}, {"iso_8859-9", "iso-8859-9"},
+    {"iso_8859-9:1989", "iso-8859-9"}, {"l5", "iso-8859-9"}, {"latin5", "iso-8859-9"},
+    {"csisolatin6", "iso-8859-10"}, {"iso-ir-157", "iso-8859-10"},
+    {"iso8859-10", "iso-8859-10"}, {"iso885910", "iso-8859-10"}, {"l6", "iso-8859-10"},
+    {"latin6", "iso-8859-10"},
+    {"iso8859-11", "iso-8859-11"}, {"iso885911", "iso-8859-11"}, {"tis-620", "iso-8859-11"},
+    {"iso8859-13", "iso-8859-13"}, {"iso885913", "iso-8859-13"},
+    {"iso8859-14", "iso-8859-14"}, {"iso885914", "iso-8859-14"},
+    {"csisolatin9", "iso-8859-15"}, {"iso8859-15", "iso-8859-15"},
+    {"iso885915", "iso-8859-15"}, {"iso_8859-15", "iso-8859-15"}, {"l9", "iso-8859-15"},
+    {"cskoi8r", "koi8-r"}, {"koi", "koi8-r"}, {"koi8", "koi8-r"}, {"koi8_r", "koi8-r"},
+    {"866", "ibm866"}, {"cp866", "ibm866"}, {"csibm866", "ibm866"},
+    {"cp437", "ibm437"},
+    {"cp850", "ibm850"},
+    {"csmacintosh", "macintosh"}, {"mac", "macintosh"}, {"mac-roman", "macintosh"},
+    {"x-mac-roman", "macintosh"},
+    {"csshiftjis", "cp932"}, {"ms932", "cp932"}, {"ms_kanji", "cp932"},
+    {"shift-jis", "cp932"}, {"shift_jis", "cp932"}, {"sjis", "cp932"},
+    {"windows-31j", "cp932"}, {"x-sjis", "cp932"},
+    {"chinese", "cp936"}, {"csgb2312", "cp936"}, {"csiso58gb231280", "cp936"},
+    {"gb2312", "cp936"}, {"gb_2312", "cp936"}, {"gb_2312-80", "cp936"}, {"gbk", "cp936"},
+    {"iso-ir-58", "cp936"}, {"x-gbk", "cp936"},
+    {"cseuckr", "cp949"}, {"csksc56011987", "cp949"}, {"euc-kr", "cp949"},
+    {"iso-ir-149", "cp949"}, {"korean", "cp949"}, {"ks_c_5601-1987", "cp949"},
+    {"ks_c_5601-1989", "cp949"}, {"ksc5601", "cp949"}, {"ksc_5601", "cp949"},
+    {"windows-949", "cp949"},
+    {"big5", "cp950"}, {"cn-big5", "cp950"}, {"csbig5", "cp950"}, {"x-x-big5", "cp950"},
+};
+
+// Returns the encoding named `name` exactly (its own name, not a label).
+constexpr const encoding* named(const char* name) {
+  for (const encoding& enc : encodings) {
+    const char* a = enc.name;
+    const char* b = name;
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    if (*a == *b)
+      return &enc;
+  }
+  return nullptr;
+}
+
+constexpr bool every_label_names_an_encoding() {
+  for (const encoding_label& label : labels) {
+    if (named(label.name) == nullptr)
+      return false;
+  }
+  return true;
+}
+static_assert(every_label_names_an_encoding(), "a label names an encoding of the list");
 
 constexpr char32_t replacement = 0xFFFD;
 
@@ -64,13 +174,6 @@ constexpr std::uint32_t replaced_kind = 4;       // U+FFFD, counted
 constexpr std::uint32_t lead_kind = 5;           // it begins a pair
 std::array<std::uint32_t, 256> byte_utf8;
 const encoding* prepared = nullptr;
-
-// Returns 1 when `a` and `b` are equal, ASCII letter case ignored.
-int same_name(const char* a, const char* b) {
-  for (; *a != '\0' && lower_ascii(*a) == lower_ascii(*b); ++a, ++b) {
-  }
-  return *a == *b;
-}
 
 // Writes the code point `point` in UTF-8 at `out`.  Returns the bytes.
 std::size_t put_utf8(char32_t point, char* out) {
@@ -218,17 +321,28 @@ void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink
 
 const encoding* find_encoding(const char* name) {
   for (const encoding& enc : encodings) {
-    if (same_name(name, enc.name) || (enc.alias != nullptr && same_name(name, enc.alias)))
+    if (equal_ignoring_case(name, enc.name))
       return &enc;
+  }
+  for (const encoding_label& label : labels) {
+    if (equal_ignoring_case(name, label.label))
+      return named(label.name);
   }
   return nullptr;
 }
 
 void print_encoding_names(std::FILE* out) {
   for (const encoding& enc : encodings) {
-    std::fprintf(out, "%s\n", enc.name);
-    if (enc.alias != nullptr)
-      std::fprintf(out, "%s\n", enc.alias);
+    std::fputs(enc.name, out);
+    const char* separator = ": ";
+    for (const encoding_label& label : labels) {
+      if (std::strcmp(label.name, enc.name) != 0)
+        continue;
+      std::fputs(separator, out);
+      std::fputs(label.label, out);
+      separator = ", ";
+    }
+    std::fputs("\n", out);
   }
 }
 

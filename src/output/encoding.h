@@ -12,16 +12,17 @@ enum class encoding_kind { utf8, single_byte, double_byte };
 
 struct encoding {
   const char* name;   // as the README lists it
-  const char* alias;  // another name it answers to, or nullptr
   encoding_kind kind;
   const std::uint16_t* single;  // code points of single bytes (not UTF-8)
   const std::uint16_t* pairs;   // runs of pairs (double-byte only)
 };
 
-// Returns the encoding `name` names, in any letter case, or nullptr.
+// Returns the encoding `name` names, its own name or one of its labels, in
+// any letter case, or nullptr.
 const encoding* find_encoding(const char* name);
 
-// Prints every name an encoding answers to, one a line, on `out`.
+// Prints each encoding on a line of `out`: its name, and after ": " the
+// labels it also answers to, separated by ", ".
 void print_encoding_names(std::FILE* out);
 
 // Makes `enc` ready to decode: a double-byte encoding's pairs are laid

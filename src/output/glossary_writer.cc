@@ -34,6 +34,14 @@ struct output_sink {
   std::array<char, output_buffer_size> data;
 };
 
+// Notes that a write of the glossary source of `c` failed, and whether
+// it failed because its reader (a pipe's, a FIFO's) has gone.
+void note_write_failure(conversion& c) {
+  int code = last_io_error();
+  c.reader_gone = is_broken_pipe(code);
+  note_system_error(c.failure, c.output, code);
+}
+
 // Writes `length` bytes straight to the sink's file.  Returns 1, or 0 on
 // failure (noted, and remembered: nothing is written after a failure).
 int write_through(output_sink& sink, const char* bytes, std::size_t length) {
@@ -41,7 +49,7 @@ int write_through(output_sink& sink, const char* bytes, std::size_t length) {
     return !sink.failed;
   clear_io_error();
   if (std::fwrite(bytes, 1, length, sink.file) != length) {
-    note_io_failure(sink.owner->failure, sink.owner->output);
+    note_write_failure(*sink.owner);
     sink.failed = 1;
   }
   return !sink.failed;
@@ -124,8 +132,8 @@ int put_text(conversion& c, output_sink& sink, text_buffer& text, int is_definit
 // record in c.term_records and, left out, in c.terms_left_out.  Sets
 // *written to 1 when a block was written.  Returns 1, or 0 on a write
 // error.
-int write_term(conversion& c, record_stream& stream, output_sink& sink, text_buffer& text,
-               int* written) {
+int write_term(conversion& c, record_stream& stream, const record_head& head,
+               output_sink& sink, text_buffer& text, int* written) {
   *written = 0;
   ++c.term_records;
   read_headword(stream, text);
@@ -135,9 +143,12 @@ int write_term(conversion& c, record_stream& stream, output_sink& sink, text_buf
   }
   if (!put_text(c, sink, text, 0, false, headword_line_end, sizeof headword_line_end - 1))
     return 0;
-  bool longer = read_definition(
-      stream, text,
-      c.rules == text_rules::plain ? max_definition_length : max_full_definition_length);
+  // The plain rules read what the format always read; the whole text
+  // ends with its record, whatever length it states.
+  const bool plain = c.rules == text_rules::plain;
+  bool longer = read_definition(stream, text,
+                                plain ? max_definition_length : max_full_definition_length,
+                                plain ? no_record_end : record_end(head));
   if (!put_text(c, sink, text, 1, longer, definition_line_end, sizeof definition_line_end - 1))
     return 0;
   *written = 1;
@@ -163,7 +174,7 @@ int write_terms(conversion& c, record_stream& stream, output_sink& sink) {
   while (next_record(stream, head)) {
     if (head.type == term_record_type) {
       int written;
-      if (!write_term(c, stream, sink, text, &written))
+      if (!write_term(c, stream, head, sink, text, &written))
         return 0;
       if (written) {
         if (count - terms_per_dot == last_dot) {
@@ -217,7 +228,7 @@ int write_to_standard_output(conversion& c, output_sink& sink, record_stream& st
     return 0;
   clear_io_error();
   if (std::fflush(out) != 0 || std::ferror(out)) {
-    note_io_failure(c.failure, c.output);
+    note_write_failure(c);
     return 0;
   }
   return 1;
@@ -234,7 +245,7 @@ int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
   int written = write_contents(c, output.get(), sink, stream);
   if (written && !close_file(output)) {
-    note_io_failure(c.failure, c.output);
+    note_write_failure(c);
     written = 0;
   }
   output.reset();
@@ -243,9 +254,11 @@ int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
     abandon_replacement(c);
     return 0;
   }
-  if (c.terms_written == 0 && c.earlier_source) {
-    // A source without a term never takes a good one's place: a web page
-    // saved under the glossary's name would otherwise empty it.
+  if (c.earlier_source && !c.force &&
+      (c.terms_written == 0 || c.cut_short || c.not_compressed)) {
+    // A source without a term, or from a cut or foreign payload, never
+    // takes a good one's place: a web page saved under the glossary's
+    // name, or a download cut short, would otherwise spoil it.
     abandon_replacement(c);
     c.earlier_source_kept = 1;
     return 1;

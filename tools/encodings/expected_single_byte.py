@@ -24,11 +24,6 @@ DIFFERENCES = {
     # Windows maps 0xCA to HEBREW POINT HOLAM HASER FOR VAV; Python's
     # codec leaves it undefined.
     ("windows-1255", 0xCA): 0x05BA,
-    # Python follows Apple's newer table (the euro sign, the Greek omega,
-    # the Apple logo in private use); iconv-lite the older one.
-    ("macintosh", 0xBD): 0x2126,
-    ("macintosh", 0xDB): 0x00A4,
-    ("macintosh", 0xF0): None,
 }
 
 

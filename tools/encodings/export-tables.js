@@ -25,6 +25,13 @@ const single_byte = {
 };
 const double_byte = {"cp932": "cp932", "cp936": "cp936", "cp949": "cp949", "cp950": "cp950"};
 
+// Where our table is not iconv-lite's: its "macintosh" is Apple's table
+// from before 1998.  Every Mac text since then follows Apple's current
+// one (ROMAN.TXT 2.0), as Python's codec and the Encoding Standard do:
+// 0xBD is the Greek capital omega, not the ohm sign; 0xDB the euro sign,
+// not the currency sign; 0xF0 the Apple logo in private use.
+const patches = {"macintosh": {0xBD: 0x03A9, 0xDB: 0x20AC, 0xF0: 0xF8FF}};
+
 // The code point `bytes` decode to, or -1 when they are no whole character.
 function decode(encoding, bytes) {
   const text = iconv.decode(Buffer.from(bytes), encoding);
@@ -42,12 +49,16 @@ const folder = process.argv[2];
 fs.mkdirSync(folder, {recursive: true});
 const header = (name, source) =>
     `# ${name}: decoding table exported from iconv-lite ${require("iconv-lite/package.json").version} ` +
-    `(its "${source}"), MIT licence, Copyright (c) 2011 Alexander Shtuchkin\n`;
+    `(its "${source}"), MIT licence, Copyright (c) 2011 Alexander Shtuchkin\n` +
+    (name in patches ? `# with Apple's current table at ` +
+        Object.keys(patches[name]).map((byte) => hex(Number(byte), 2)).join(", ") +
+        ` (see export-tables.js)\n` : "");
 
 for (const [name, source] of Object.entries(single_byte)) {
   let lines = header(name, source);
+  const patch = patches[name] || {};
   for (let byte = 0; byte < 256; ++byte) {
-    const point = decode(source, [byte]);
+    const point = byte in patch ? patch[byte] : decode(source, [byte]);
     if (point >= 0)
       lines += `${hex(byte, 2)}\t${hex(point, 4)}\n`;
   }
