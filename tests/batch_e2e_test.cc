@@ -126,6 +126,65 @@ TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
   EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("d.gls")));
 }
 
+TEST_F(BatchTest, OutputDirTakesEverySourceUnderItsStem) {
+  std::filesystem::create_directories(path("in"));
+  std::filesystem::create_directories(path("sub"));
+  write_file(path("a.qdx"), glossary("ant"));
+  write_file(path("in/b.v2.qdx"), glossary("bee"));
+  write_file(path("noext"), glossary("cat"));
+  write_file(path("sub/a.qdx"), glossary("dog"));
+  // The program's own separator joins the folder and the name.
+  const std::string sep = testing_windows_program() ? "\\" : "/";
+  const strings args = {"-a", "A", "-t", "T", "-d", "D"};
+  auto with = [&args](const strings& more) {
+    strings all = args;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const strings inputs = {"a.qdx", "in", "noext", "sub"};
+  for (const char* form : {"out", "--output-dir=out/"}) {
+    strings given = form[0] == '-' ? strings{form} : strings{"--output-dir", form};
+    given.insert(given.end(), {"a.qdx", "in/b.v2.qdx", "noext"});
+    // Made by the first glossary, there the second time.
+    run_result result = run(with(given), "");
+    const std::string folder = form[0] == '-' ? "out/" : "out" + sep;
+    EXPECT_EQ(progress(folder + "a.gls") + progress(folder + "b.v2.gls") +
+                  progress(folder + "noext.gls"),
+              result.out)
+        << form;
+    EXPECT_EQ("", result.err) << form;
+    EXPECT_EQ(0, result.exit_status) << form;
+    EXPECT_EQ(source("ant", "T", "A", "D"), read_file(path("out/a.gls"))) << form;
+    EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("out/b.v2.gls"))) << form;
+    EXPECT_EQ(source("cat", "T", "A", "D"), read_file(path("out/noext.gls"))) << form;
+    // Nothing beside the inputs.
+    EXPECT_EQ(strings({"a.qdx", "in", "noext", "out", "sub"}), list_dir(dir())) << form;
+    EXPECT_EQ(strings({"b.v2.qdx"}), list_dir(path("in"))) << form;
+    EXPECT_EQ(strings({"a.gls", "b.v2.gls", "noext.gls"}), list_dir(path("out"))) << form;
+  }
+  // Two inputs of one stem: the second would write the first's source.
+  run_result twice = run(with({"-q", "--output-dir", "out", "sub/a.qdx", "a.qdx"}), "");
+  EXPECT_EQ("invalid filename\n", twice.out);
+  expect_cause_line(twice.err, "out" + sep + "a.gls", "written earlier in this run", true);
+  EXPECT_EQ(1, twice.exit_status);
+  EXPECT_EQ(source("dog", "T", "A", "D"), read_file(path("out/a.gls")));
+  // A folder that cannot be made fails that glossary, after its
+  // questions; the run goes on.
+  write_file(path("file"), "not a folder");
+  for (const char* folder : {"missing/out", "file"}) {
+    run_result failed = run({"--output-dir", folder, "a.qdx"});
+    EXPECT_EQ(std::string(prompts) + "zlib header@0x40\ngls filename:" + folder + sep +
+                  "a.gls\nerror writing GLS.\n",
+              failed.out)
+        << folder;
+    expect_cause_line(failed.err, std::string("a.qdx: ") + folder,
+                      folder[0] == 'm' ? "No such file or directory" : "Not a directory");
+    EXPECT_EQ(1, failed.exit_status) << folder;
+  }
+  EXPECT_EQ(strings({"a.qdx", "file", "in", "noext", "out", "sub"}), list_dir(dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
 TEST_F(BatchTest, NamesInEveryScript) {
   const strings names = {"Глоссарий.qdx", "用語集.qdx", "my glossary.qdx"};
   strings args = {"-q", "-a", "A", "-t", "T", "-d", "D"};

@@ -73,8 +73,18 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
       {"a batch: a note for each glossary",
        {"ru.qdx", "en.qdx", "mixed.qdx"},
        note("ru.qdx", 10, 11, 1) + note("mixed.qdx", 2, 9, 3), 0},
-      {"the full text drops nothing", {"--full-text", "ru.qdx", "mixed.qdx"}, "", 0},
+      {"the full text drops nothing of these", {"--full-text", "ru.qdx", "mixed.qdx"}, "", 0},
+      {"the full text says what it leaves out",
+       {"--full-text", "hash.qdx"},
+       "dareve: hash.qdx: terms left out: 4 of 5 (their headwords are empty or begin with a "
+       "space, a control byte, '#' or ';')\n",
+       0},
   };
+  // A Russian hashtag, a space, nothing and ';' first; one term kept.
+  write_file(path("hash.qdx"),
+             glossary_of(term("#\xD1\x85\xD1\x8D\xD1\x88\xD1\x82\xD0\xB5\xD0\xB3", "tag") +
+                         term(" ago", "past") + term("", "none") + term(";x", "comment") +
+                         term("ok", "fine")));
   for (const auto& c : cases) {
     strings args = answers;
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -143,6 +153,109 @@ TEST_F(DroppedTest, AResultWithoutATermKeepsTheEarlierSource) {
   EXPECT_EQ(2, fresh.exit_status);
 }
 
+// A payload cut `cut` bytes before its end.
+std::string cut_payload(const std::string& records, std::size_t cut) {
+  std::string payload = gzip(records);
+  payload.resize(payload.size() - cut);
+  return container(payload);
+}
+
+// Bytes that look like a Windows program: no gzip signature where a
+// container's payload would be.
+std::string program_file() {
+  std::string bytes = "MZ\x90\x00\x03\x00\x00\x00";
+  unsigned state = 7;
+  while (bytes.size() < 4096) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+TEST_F(DroppedTest, ADamagedResultNeverReplacesAnEarlierSource) {
+  const std::string earlier = "### a good glossary source, edited by hand\r\n";
+  const std::string terms = term("cat", "a small feline") + term("dog", "a loyal friend");
+  const std::string cut_warning =
+      "dareve: warning: dict.qdx: payload cut short, terms may be missing\n";
+  const std::string stored_warning =
+      "dareve: warning: dict.qdx: payload not compressed, may not be a compiled glossary\n";
+  const std::string kept =
+      "dareve: warning: dict.qdx: the earlier dict.gls is kept; --force replaces it\n";
+  struct {
+    const char* what;
+    std::string glossary;
+    std::string warning;  // the damage
+    std::string blocks;   // what the fresh source holds after the header
+  } cases[] = {
+      {"a payload cut inside its compressed data", cut_payload(terms, 12), cut_warning,
+       term_block("cat", "a small feline") + term_block("dog", "a loyal fr")},
+      {"a payload cut inside its trailer", cut_payload(terms, 4), cut_warning,
+       term_block("cat", "a small feline") + term_block("dog", "a loyal friend")},
+      {"a payload stored without compression", container(terms), stored_warning,
+       term_block("cat", "a small feline") + term_block("dog", "a loyal friend")},
+      {"a program file", program_file(), stored_warning, ""},
+  };
+  for (const auto& c : cases) {
+    for (bool force : {false, true}) {
+      for (bool through_link : {false, true}) {
+        if (through_link && testing_windows_program())
+          continue;  // wine makes no symbolic links a Windows program sees
+        std::string what = std::string(c.what) + (force ? ", --force" : "") +
+                           (through_link ? ", through a link" : "");
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directories(path("real"));
+        const std::string target = through_link ? "real/target.gls" : "dict.gls";
+        write_file(path(target), earlier);
+        if (through_link) {
+          ASSERT_EQ(0, symlink("real/target.gls", path("dict.gls").c_str()));
+        }
+        strings args = {"-a", "A", "-t", "T", "-d", "D", "dict.qdx"};
+        if (force)
+          args.insert(args.begin(), "--force");
+        write_file(path("dict.qdx"), c.glossary);
+        run_result result = run(args, "");
+        EXPECT_EQ(2, result.exit_status) << what;
+        EXPECT_EQ(0u, result.out.rfind("zlib header@0x", 0)) << what << ": " << result.out;
+        EXPECT_EQ(0u, result.err.rfind(c.warning, 0)) << what << ": " << result.err;
+        if (c.blocks.empty()) {
+          // What a program file gives is its own affair: kept or replaced
+          // as a whole, with a word on it.
+          EXPECT_NE(std::string::npos, result.err.find(force ? "dict.qdx: " : "is kept")) << what;
+          EXPECT_EQ(!force, earlier == read_file(path(target))) << what;
+        } else if (force) {
+          EXPECT_EQ(c.warning, result.err) << what;
+          EXPECT_EQ(expected_header("T", "A", "D") + c.blocks, read_file(path(target))) << what;
+        } else {
+          EXPECT_EQ(c.warning + kept, result.err) << what;
+          EXPECT_EQ(earlier, read_file(path(target))) << what;
+        }
+        // Nothing else: no fresh file left beside the earlier one.
+        EXPECT_EQ(strings({"dict.gls", "dict.qdx", "real"}), list_dir(dir())) << what;
+        EXPECT_EQ(through_link ? strings({"target.gls"}) : strings{}, list_dir(path("real")))
+            << what;
+        EXPECT_EQ(strings{}, temporary_payload_files()) << what;
+      }
+    }
+  }
+}
+
+TEST_F(DroppedTest, ForceWritesAResultWithoutATermAsOnceItDid) {
+  write_file(path("dict.gls"), "earlier\r\n");
+  write_file(path("dict.qdx"), glossary_of(record(2, "other")));
+  run_result result = run({"-f", "-q", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"}, "");
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(expected_header("T", "A", "D"), read_file(path("dict.gls")));
+  // A cut payload without a term: the no-term line alone tells of the keep.
+  write_file(path("dict.gls"), "earlier\r\n");
+  write_file(path("dict.qdx"), cut_payload(record(2, "other"), 4));
+  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"}, "");
+  EXPECT_EQ("dareve: warning: dict.qdx: payload cut short, terms may be missing\n"
+            "dareve: warning: dict.qdx: no term written; the earlier dict.gls is kept\n",
+            result.err);
+  EXPECT_EQ("earlier\r\n", read_file(path("dict.gls")));
+}
+
 TEST_F(DroppedTest, AKeptSourceIsNoSourceOfTheBatch) {
   // d.qdx gives no term and keeps d.gls; d.bak may then write it.
   write_file(path("d.gls"), "earlier\r\n");
@@ -153,6 +266,17 @@ TEST_F(DroppedTest, AKeptSourceIsNoSourceOfTheBatch) {
             result.err);
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ(expected_header("T", "A", "D") + term_block("chat", "cat"), read_file(path("d.gls")));
+  // So with a damaged one: cut.qdx keeps cut.gls, cut.bak writes it.
+  write_file(path("cut.gls"), "earlier\r\n");
+  write_file(path("cut.qdx"), cut_payload(term("cat", "a small feline"), 4));
+  write_file(path("cut.bak"), glossary_of(term("chat", "cat")));
+  result = run({"-q", "-a", "A", "-t", "T", "-d", "D", "cut.qdx", "cut.bak"}, "");
+  EXPECT_EQ("dareve: warning: cut.qdx: payload cut short, terms may be missing\n"
+            "dareve: warning: cut.qdx: the earlier cut.gls is kept; --force replaces it\n",
+            result.err);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(expected_header("T", "A", "D") + term_block("chat", "cat"),
+            read_file(path("cut.gls")));
 }
 
 TEST_F(DroppedTest, AnEarlierSourceBehindALinkIsKept) {

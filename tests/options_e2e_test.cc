@@ -188,6 +188,12 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
       {{"--stdout", "dict.qdx", "other.qdx"}, "option -c needs exactly one glossary"},
       {{"-c", "-o", "out.gls", "dict.qdx"}, "options -c and -o exclude each other"},
       {{"dict.qdx", "-"}, "- must be the only glossary"},
+      {{"-o", "out.gls", "--output-dir", "out", "dict.qdx"},
+       "options -o and --output-dir exclude each other"},
+      {{"-c", "--output-dir", "out", "dict.qdx"}, "options -c and --output-dir exclude each other"},
+      {{"dict.qdx", "--output-dir"}, "option --output-dir needs a value"},
+      {{"-a", "A", "-t", "T", "-d", "D", "--output-dir", "out", "-"},
+       "-: standard input has no name to write under --output-dir; give -o"},
       {{"-"}, "-: give -a, -t and -d when the glossary comes from standard input"},
       {{"-a", "A", "-t", "T", "-"}, "-: give -a, -t and -d when the glossary comes from "
                                     "standard input"},

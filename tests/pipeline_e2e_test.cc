@@ -2,12 +2,15 @@
 // glossary from standard input, a work file that goes to the temporary
 // folder when nothing is to be named after the input, and names that
 // stand for a descriptor written in place.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -171,16 +174,37 @@ TEST_F(PipelineTest, WithAnOutputNothingIsWrittenBesideTheInput) {
   if (mounted) {
     ASSERT_EQ(0, mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"));
   }
-  // Names the stem rules refuse need none with -o: nothing is named after
-  // the input.
+  // Names the stem rules refuse need none with -o, -c or --output-dir:
+  // nothing is made beside the input.
   for (const char* name : {"dict.qdx", "dict", "dict.dat", "dict.gls"}) {
     std::string input = std::string("readonly/") + name;
-    run_result result = run({"-o", "out.gls", input});
-    EXPECT_EQ(0, result.exit_status) << name << ": " << result.out << result.err;
-    EXPECT_EQ(default_header() + one_term_block(), read_file(path("out.gls"))) << name;
-    EXPECT_EQ(strings({"dict", "dict.dat", "dict.gls", "dict.qdx"}), list_dir(folder)) << name;
-    EXPECT_EQ(strings({"out.gls", "readonly"}), list_dir(dir())) << name;
-    EXPECT_EQ(strings{}, temporary_payload_files()) << name;
+    struct {
+      strings args;
+      std::string output;  // the file written, "" for standard output
+    } roads[] = {
+        {{"-o", "out.gls", input}, "out.gls"},
+        {{"--output-dir", "out", input}, "out/dict.gls"},
+        {{"-c", input}, ""},
+        {{"--stdout", input}, ""},
+    };
+    for (const auto& road : roads) {
+      const std::string what = name + (" " + road.args[0]);
+      run_options options;
+      options.binary_output = true;
+      run_result result = run(road.args, default_answers, options);
+      EXPECT_EQ(0, result.exit_status) << what << ": " << result.out << result.err;
+      const std::string source = default_header() + one_term_block();
+      if (road.output.empty()) {
+        EXPECT_EQ(source, result.out) << what;
+      } else {
+        EXPECT_EQ(source, read_file(path(road.output))) << what;
+        std::filesystem::remove(path(road.output));
+      }
+      EXPECT_EQ(strings({"dict", "dict.dat", "dict.gls", "dict.qdx"}), list_dir(folder)) << what;
+      EXPECT_EQ(strings{}, temporary_payload_files()) << what;
+    }
+    std::filesystem::remove_all(path("out"));
+    EXPECT_EQ(strings({"readonly"}), list_dir(dir())) << name;
   }
   if (mounted) {
     umount(folder.c_str());
@@ -209,6 +233,52 @@ TEST_F(PipelineTest, AWorkFileInTheTemporaryFolderIsNamedInFull) {
     EXPECT_EQ("File too large\n", result.err.substr(name_end + 6));
   }
   EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+TEST_F(PipelineTest, AReaderThatGoesEndsTheRunQuietly) {
+  // More than a pipe holds: the reader leaves after the first line, while
+  // the source is still being written.
+  std::string records;
+  for (int i = 0; i < 20000; ++i)
+    records += term("term" + std::to_string(i), "meaning " + std::to_string(i));
+  write_file(path("dict.qdx"), container(gzip(records)));
+  for (bool ignored : {false, true}) {
+    if (ignored && testing_windows_program())
+      continue;  // Windows has no SIGPIPE to ignore
+    run_options options;
+    options.reader_leaves_early = true;
+    options.ignored_signal = ignored ? SIGPIPE : 0;
+    run_result result = run(answered({"-c", "dict.qdx"}), "", options);
+    // As gzip -c and cat end in a pipeline: by the signal, or where the
+    // caller ignores it (and on Windows), with status 1; never a word.
+    if (testing_windows_program() || ignored) {
+      EXPECT_EQ(1, result.exit_status) << ignored;
+      EXPECT_EQ(0, result.signal) << ignored;
+    } else {
+      EXPECT_EQ(SIGPIPE, result.signal);
+    }
+    EXPECT_EQ("", result.err) << ignored;
+    EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir())) << ignored;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << ignored;
+  }
+  if (testing_windows_program())
+    return;
+  // A FIFO where the source goes, written in place, likewise; the
+  // console's lines stop where the reader went.
+  ASSERT_EQ(0, mkfifo(path("dict.gls").c_str(), 0644));
+  std::thread reader([this] {
+    int fd = open(path("dict.gls").c_str(), O_RDONLY);
+    char some[100];
+    if (fd >= 0 && read(fd, some, sizeof some) > 0)
+      close(fd);
+  });
+  run_result result = run(answered({"dict.qdx"}), "");
+  reader.join();
+  EXPECT_EQ(SIGPIPE, result.signal);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(std::string::npos, result.out.find("error")) << result.out;
+  EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir()));
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
 

@@ -252,6 +252,18 @@ int replace_file(const char* fresh_name, const char* target) {
   return 1;
 }
 
+int make_folder(const char* path) {
+  if (mkdir(path, 0777) == 0)
+    return 1;
+  if (errno != EEXIST)
+    return 0;
+  struct stat info;
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+    return 1;
+  errno = ENOTDIR;
+  return 0;
+}
+
 int name_taken(const char* path) {
   struct stat info;
   return lstat(path, &info) == 0;

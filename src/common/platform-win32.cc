@@ -557,6 +557,23 @@ int replace_file(const char* fresh_name, const char* target) {
   return 1;
 }
 
+int make_folder(const char* path) {
+  wide_name wide;
+  if (!wide_path(path, wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if (CreateDirectoryW(wide.text, nullptr))
+    return 1;
+  if (GetLastError() != ERROR_ALREADY_EXISTS)
+    return 0;
+  DWORD attributes = GetFileAttributesW(wide.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return 1;
+  SetLastError(ERROR_DIRECTORY);
+  return 0;
+}
+
 int name_taken(const char* path) {
   wide_name wide;
   return wide_path(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;

@@ -89,6 +89,12 @@ void copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name
 // Returns 1, or 0 on failure, leaving both files as they were.
 int replace_file(const char* fresh_name, const char* target);
 
+// Makes the folder `path` (one level: its parent must exist), unless a
+// folder of that name is there already.  Returns 1 when the folder is
+// there, 0 otherwise (the system's error set; a file of that name is no
+// folder).
+int make_folder(const char* path);
+
 // Returns 1 when something (a file, a folder, a link, even a dangling one)
 // bears the name `path`.
 int name_taken(const char* path);

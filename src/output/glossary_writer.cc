@@ -238,6 +238,12 @@ int write_to_standard_output(conversion& c, output_sink& sink, record_stream& st
 // file that replaces an earlier one only once complete.  Returns 1, or 0
 // with the earlier file as it was (noted).
 int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
+  // The folder of --output-dir is made for the first source that goes
+  // there, and stays.
+  if (c.output_dir != nullptr && !make_folder(c.output_dir)) {
+    note_failure_in(c.failure, c.input, c.output_dir, nullptr, last_system_error());
+    return 0;
+  }
   file_handle output(begin_replacement(c));
   if (!output)
     return 0;
