@@ -5,6 +5,7 @@
 //   encoding_dump NAME
 #include <cstdio>
 
+#include "output/characters.h"
 #include "output/encoding.h"
 #include "output/encoding_tables.h"
 
@@ -14,21 +15,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: encoding_dump NAME (a code page --encoding knows)\n");
     return 2;
   }
+  const encoding_tables::table& table = *enc->table;
   for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint16_t point = enc->single[byte];
-    if (point != encoding_tables::hole && point != encoding_tables::lead_byte)
+    std::uint16_t point = table.points[byte];
+    if (point != characters::hole && point != characters::lead_byte)
       std::printf("0x%02X\t0x%04X\n", byte, point);
   }
   if (enc->kind != encoding_kind::double_byte)
     return 0;
-  // The runs, as laid out for decoding.
-  for (const std::uint16_t* run = enc->pairs; *run != 0;) {
-    unsigned lead = run[0], first = run[1], count = run[2];
+  // The runs, as laid out for decoding, each found where its lead says.
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    if (table.lead_runs[lead - 0x80] == encoding_tables::no_run)
+      continue;
+    const std::uint16_t* run = table.pairs + table.lead_runs[lead - 0x80];
+    if (run[0] != lead) {
+      std::fprintf(stderr, "encoding_dump: the run of 0x%02X is not where its lead says\n", lead);
+      return 1;
+    }
+    unsigned first = run[1], count = run[2];
     for (unsigned i = 0; i < count; ++i) {
       if (run[3 + i] != 0)
         std::printf("0x%04X\t0x%04X\n", lead * 256 + first + i, run[3 + i]);
     }
-    run += 3 + count;
   }
   return 0;
 }

@@ -123,8 +123,6 @@ int run(int argc, char** argv, int broken_pipe_ignored) {
                         (settings.output != nullptr && names_standard_output(settings.output));
   const encoding* text_encoding =
       settings.encoding != nullptr ? find_encoding(settings.encoding) : nullptr;
-  if (text_encoding != nullptr)
-    prepare_encoding(*text_encoding);
   const conversion_options options{settings.output,
                                    settings.full_text ? text_rules::full : text_rules::plain,
                                    settings.quiet,

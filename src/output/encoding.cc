@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text_buffer.h"
+#include "output/characters.h"
 #include "output/encoding_tables.h"
 
 namespace {
@@ -11,42 +12,42 @@ namespace {
 namespace tables = encoding_tables;
 
 constexpr encoding encodings[] = {
-    {"utf-8", encoding_kind::utf8, nullptr, nullptr},
-    {"windows-1250", encoding_kind::single_byte, tables::windows_1250, nullptr},
-    {"windows-1251", encoding_kind::single_byte, tables::windows_1251, nullptr},
-    {"windows-1252", encoding_kind::single_byte, tables::windows_1252, nullptr},
-    {"windows-1253", encoding_kind::single_byte, tables::windows_1253, nullptr},
-    {"windows-1254", encoding_kind::single_byte, tables::windows_1254, nullptr},
-    {"windows-1255", encoding_kind::single_byte, tables::windows_1255, nullptr},
-    {"windows-1256", encoding_kind::single_byte, tables::windows_1256, nullptr},
-    {"windows-1257", encoding_kind::single_byte, tables::windows_1257, nullptr},
-    {"windows-1258", encoding_kind::single_byte, tables::windows_1258, nullptr},
-    {"windows-874", encoding_kind::single_byte, tables::windows_874, nullptr},
-    {"iso-8859-1", encoding_kind::single_byte, tables::iso_8859_1, nullptr},
-    {"iso-8859-2", encoding_kind::single_byte, tables::iso_8859_2, nullptr},
-    {"iso-8859-3", encoding_kind::single_byte, tables::iso_8859_3, nullptr},
-    {"iso-8859-4", encoding_kind::single_byte, tables::iso_8859_4, nullptr},
-    {"iso-8859-5", encoding_kind::single_byte, tables::iso_8859_5, nullptr},
-    {"iso-8859-6", encoding_kind::single_byte, tables::iso_8859_6, nullptr},
-    {"iso-8859-7", encoding_kind::single_byte, tables::iso_8859_7, nullptr},
-    {"iso-8859-8", encoding_kind::single_byte, tables::iso_8859_8, nullptr},
-    {"iso-8859-9", encoding_kind::single_byte, tables::iso_8859_9, nullptr},
-    {"iso-8859-10", encoding_kind::single_byte, tables::iso_8859_10, nullptr},
-    {"iso-8859-11", encoding_kind::single_byte, tables::iso_8859_11, nullptr},
-    {"iso-8859-13", encoding_kind::single_byte, tables::iso_8859_13, nullptr},
-    {"iso-8859-14", encoding_kind::single_byte, tables::iso_8859_14, nullptr},
-    {"iso-8859-15", encoding_kind::single_byte, tables::iso_8859_15, nullptr},
-    {"iso-8859-16", encoding_kind::single_byte, tables::iso_8859_16, nullptr},
-    {"koi8-r", encoding_kind::single_byte, tables::koi8_r, nullptr},
-    {"koi8-u", encoding_kind::single_byte, tables::koi8_u, nullptr},
-    {"ibm866", encoding_kind::single_byte, tables::ibm866, nullptr},
-    {"ibm437", encoding_kind::single_byte, tables::ibm437, nullptr},
-    {"ibm850", encoding_kind::single_byte, tables::ibm850, nullptr},
-    {"macintosh", encoding_kind::single_byte, tables::macintosh, nullptr},
-    {"cp932", encoding_kind::double_byte, tables::cp932_single, tables::cp932_pairs},
-    {"cp936", encoding_kind::double_byte, tables::cp936_single, tables::cp936_pairs},
-    {"cp949", encoding_kind::double_byte, tables::cp949_single, tables::cp949_pairs},
-    {"cp950", encoding_kind::double_byte, tables::cp950_single, tables::cp950_pairs},
+    {"utf-8", encoding_kind::utf8, nullptr},
+    {"windows-1250", encoding_kind::single_byte, &tables::windows_1250},
+    {"windows-1251", encoding_kind::single_byte, &tables::windows_1251},
+    {"windows-1252", encoding_kind::single_byte, &tables::windows_1252},
+    {"windows-1253", encoding_kind::single_byte, &tables::windows_1253},
+    {"windows-1254", encoding_kind::single_byte, &tables::windows_1254},
+    {"windows-1255", encoding_kind::single_byte, &tables::windows_1255},
+    {"windows-1256", encoding_kind::single_byte, &tables::windows_1256},
+    {"windows-1257", encoding_kind::single_byte, &tables::windows_1257},
+    {"windows-1258", encoding_kind::single_byte, &tables::windows_1258},
+    {"windows-874", encoding_kind::single_byte, &tables::windows_874},
+    {"iso-8859-1", encoding_kind::single_byte, &tables::iso_8859_1},
+    {"iso-8859-2", encoding_kind::single_byte, &tables::iso_8859_2},
+    {"iso-8859-3", encoding_kind::single_byte, &tables::iso_8859_3},
+    {"iso-8859-4", encoding_kind::single_byte, &tables::iso_8859_4},
+    {"iso-8859-5", encoding_kind::single_byte, &tables::iso_8859_5},
+    {"iso-8859-6", encoding_kind::single_byte, &tables::iso_8859_6},
+    {"iso-8859-7", encoding_kind::single_byte, &tables::iso_8859_7},
+    {"iso-8859-8", encoding_kind::single_byte, &tables::iso_8859_8},
+    {"iso-8859-9", encoding_kind::single_byte, &tables::iso_8859_9},
+    {"iso-8859-10", encoding_kind::single_byte, &tables::iso_8859_10},
+    {"iso-8859-11", encoding_kind::single_byte, &tables::iso_8859_11},
+    {"iso-8859-13", encoding_kind::single_byte, &tables::iso_8859_13},
+    {"iso-8859-14", encoding_kind::single_byte, &tables::iso_8859_14},
+    {"iso-8859-15", encoding_kind::single_byte, &tables::iso_8859_15},
+    {"iso-8859-16", encoding_kind::single_byte, &tables::iso_8859_16},
+    {"koi8-r", encoding_kind::single_byte, &tables::koi8_r},
+    {"koi8-u", encoding_kind::single_byte, &tables::koi8_u},
+    {"ibm866", encoding_kind::single_byte, &tables::ibm866},
+    {"ibm437", encoding_kind::single_byte, &tables::ibm437},
+    {"ibm850", encoding_kind::single_byte, &tables::ibm850},
+    {"macintosh", encoding_kind::single_byte, &tables::macintosh},
+    {"cp932", encoding_kind::double_byte, &tables::cp932},
+    {"cp936", encoding_kind::double_byte, &tables::cp936},
+    {"cp949", encoding_kind::double_byte, &tables::cp949},
+    {"cp950", encoding_kind::double_byte, &tables::cp950},
 };
 
 // Every other name an encoding answers to: the labels the Encoding
@@ -159,67 +160,15 @@ constexpr bool every_label_names_an_encoding() {
 }
 static_assert(every_label_names_an_encoding(), "a label names an encoding of the list");
 
-constexpr char32_t replacement = 0xFFFD;
-
-// The pairs of the double-byte encoding made ready, by lead byte (0x80 to
-// 0xFF) and trail byte: their entries as byte_utf8's (below), 0 where a
-// pair is no character.
-std::array<std::array<std::uint32_t, 256>, 128> pair_utf8;
-
-// What each single byte of the encoding made ready gives: its UTF-8 in
-// the low three bytes, in order, and in the top byte how many of them, or
-// one of these kinds.
-constexpr std::uint32_t control_kind = 0;        // a control: a run is a space
-constexpr std::uint32_t replaced_kind = 4;       // U+FFFD, counted
-constexpr std::uint32_t lead_kind = 5;           // it begins a pair
-std::array<std::uint32_t, 256> byte_utf8;
-const encoding* prepared = nullptr;
-
-// Writes the code point `point` in UTF-8 at `out`.  Returns the bytes.
-std::size_t put_utf8(char32_t point, char* out) {
-  auto* bytes = reinterpret_cast<unsigned char*>(out);
-  if (point < 0x80) {
-    bytes[0] = static_cast<unsigned char>(point);
-    return 1;
-  }
-  if (point < 0x800) {
-    bytes[0] = static_cast<unsigned char>(0xC0 | (point >> 6));
-    bytes[1] = static_cast<unsigned char>(0x80 | (point & 0x3F));
-    return 2;
-  }
-  if (point < 0x10000) {
-    bytes[0] = static_cast<unsigned char>(0xE0 | (point >> 12));
-    bytes[1] = static_cast<unsigned char>(0x80 | ((point >> 6) & 0x3F));
-    bytes[2] = static_cast<unsigned char>(0x80 | (point & 0x3F));
-    return 3;
-  }
-  bytes[0] = static_cast<unsigned char>(0xF0 | (point >> 18));
-  bytes[1] = static_cast<unsigned char>(0x80 | ((point >> 12) & 0x3F));
-  bytes[2] = static_cast<unsigned char>(0x80 | ((point >> 6) & 0x3F));
-  bytes[3] = static_cast<unsigned char>(0x80 | (point & 0x3F));
-  return 4;
-}
-
-// The entry of byte_utf8 for the code point `point` (`replacement` for
-// no character): the rules on characters, in one place.  A control is
-// one of a run that becomes a space; a C1 control is no real text.
-std::uint32_t utf8_entry(char32_t point) {
-  if ((point >= 0x01 && point <= 0x1F) || point == 0x7F)
-    return control_kind << 24;
-  const bool replaced = point == replacement || (point >= 0x80 && point <= 0x9F);
-  char bytes[4] = {};
-  std::size_t length = put_utf8(replaced ? replacement : point, bytes);
-  std::uint32_t entry = 0;
-  for (std::size_t i = 0; i < length; ++i)
-    entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return entry | ((replaced ? replaced_kind : static_cast<std::uint32_t>(length)) << 24);
-}
+constexpr char32_t replacement = characters::replacement;
 
 // Where decoded characters go, with the rules on characters applied.
 struct utf8_sink {
   char* out;
   std::size_t used;
-  bool in_controls;
+  bool in_controls;  // the last character was a control of a run
+  bool after_cr;     // the last character was a CR kept as a line break
+  controls keep;
   long long* replaced;
 };
 
@@ -234,18 +183,34 @@ char32_t utf8_point(const unsigned char* text, long length) {
   return point;
 }
 
-// Adds the character of byte_utf8's `entry` to `sink`.
+// Adds the control character `ch` to `sink`: a line break or a tab kept
+// where the sink keeps them, else one space for its run.
+void add_control(utf8_sink& sink, char ch) {
+  if (sink.keep == controls::keep_breaks && (ch == '\r' || ch == '\n' || ch == '\t')) {
+    const bool second_of_crlf = ch == '\n' && sink.after_cr;
+    sink.after_cr = ch == '\r';
+    sink.in_controls = false;
+    if (!second_of_crlf)
+      sink.out[sink.used++] = ch == '\t' ? '\t' : '\n';
+    return;
+  }
+  sink.after_cr = false;
+  if (!sink.in_controls)
+    sink.out[sink.used++] = ' ';
+  sink.in_controls = true;
+}
+
+// Adds the character of `entry` (characters.h) to `sink`.
 inline void add_entry(utf8_sink& sink, std::uint32_t entry) {
   std::uint32_t kind = entry >> 24;
-  if (kind == control_kind) {
-    if (!sink.in_controls)
-      sink.out[sink.used++] = ' ';
-    sink.in_controls = true;
+  if (kind == characters::control_kind) {
+    add_control(sink, static_cast<char>(entry & 0x7F));
     return;
   }
   sink.in_controls = false;
+  sink.after_cr = false;
   std::size_t length = kind;
-  if (kind == replaced_kind) {
+  if (kind == characters::replaced_kind) {
     ++*sink.replaced;
     length = 3;
   }
@@ -260,7 +225,16 @@ inline void add_entry(utf8_sink& sink, std::uint32_t entry) {
 // Adds the character `point` (`replacement` for a byte or sequence not
 // valid in the encoding) to `sink`.
 void add(utf8_sink& sink, char32_t point) {
-  add_entry(sink, utf8_entry(point));
+  add_entry(sink, characters::utf8_entry(point));
+}
+
+// Adds `size` bytes of well-formed UTF-8, no control among them, as they
+// are.
+void add_bytes(utf8_sink& sink, const unsigned char* bytes, std::size_t size) {
+  sink.in_controls = false;
+  sink.after_cr = false;
+  std::memcpy(sink.out + sink.used, bytes, size);
+  sink.used += size;
 }
 
 void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
@@ -277,24 +251,37 @@ void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink)
     if (size == 1 || (text[at] == 0xC2 && text[at + 1] <= 0x9F)) {
       add(sink, utf8_point(text + at, sequence));
     } else {
-      sink.in_controls = false;
-      std::memcpy(sink.out + sink.used, text + at, size);
-      sink.used += size;
+      add_bytes(sink, text + at, size);
     }
     at += size;
   }
 }
 
-void decode_single_byte(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+void decode_single_byte(const std::uint32_t* entries, const unsigned char* text,
+                        std::size_t length, utf8_sink& sink) {
   for (std::size_t at = 0; at < length; ++at)
-    add_entry(sink, byte_utf8[text[at]]);
+    add_entry(sink, entries[text[at]]);
 }
 
-void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+// The entry of the pair `lead`, `trail` of the double-byte `table`, or 0
+// when it is no character.
+std::uint32_t pair_entry(const encoding_tables::table& table, unsigned lead, unsigned trail) {
+  const std::uint32_t start = table.lead_runs[lead - 0x80];
+  if (start == encoding_tables::no_run)
+    return 0;
+  const std::uint16_t* run = table.pairs + start;
+  const unsigned first = run[1], count = run[2];
+  if (trail < first || trail >= first + count || run[3 + trail - first] == 0)
+    return 0;
+  return characters::utf8_entry(run[3 + trail - first]);
+}
+
+void decode_double_byte(const encoding_tables::table& table, const unsigned char* text,
+                        std::size_t length, utf8_sink& sink) {
   for (std::size_t at = 0; at < length;) {
     unsigned char first = text[at];
-    std::uint32_t entry = byte_utf8[first];
-    if (entry >> 24 != lead_kind) {
+    std::uint32_t entry = table.entries[first];
+    if (entry >> 24 != characters::lead_kind) {
       add_entry(sink, entry);
       ++at;
       continue;
@@ -305,7 +292,7 @@ void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink
       continue;
     }
     unsigned char second = text[at + 1];
-    std::uint32_t pair = pair_utf8[first - 0x80][second];
+    std::uint32_t pair = pair_entry(table, first, second);
     if (pair != 0) {
       add_entry(sink, pair);
       at += 2;
@@ -316,6 +303,10 @@ void decode_double_byte(const unsigned char* text, std::size_t length, utf8_sink
     }
   }
 }
+
+constexpr std::array<std::uint32_t, 256> stored_entries = characters::stored_byte_entries();
+constexpr encoding_tables::table stored_table = {nullptr, stored_entries.data(), nullptr,
+                                                 nullptr};
 
 }  // namespace
 
@@ -346,42 +337,20 @@ void print_encoding_names(std::FILE* out) {
   }
 }
 
-void prepare_encoding(const encoding& enc) {
-  if (enc.kind == encoding_kind::utf8 || prepared == &enc)
-    return;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint16_t point = enc.single[byte];
-    byte_utf8[byte] = point == tables::lead_byte ? lead_kind << 24
-                      : point == tables::hole    ? utf8_entry(replacement)
-                                                 : utf8_entry(point);
-  }
-  prepared = &enc;
-  if (enc.kind != encoding_kind::double_byte)
-    return;
-  for (auto& row : pair_utf8)
-    row.fill(0);
-  for (const std::uint16_t* run = enc.pairs; *run != 0;) {
-    unsigned lead = run[0], first = run[1], count = run[2];
-    for (unsigned i = 0; i < count; ++i) {
-      if (run[3 + i] != 0)
-        pair_utf8[lead - 0x80][first + i] = utf8_entry(run[3 + i]);
-    }
-    run += 3 + count;
-  }
-}
+const encoding stored_bytes = {"stored", encoding_kind::single_byte, &stored_table};
 
 std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
-                           char* out, long long* replaced) {
-  utf8_sink sink{out, 0, false, replaced};
+                           char* out, long long* replaced, controls keep) {
+  utf8_sink sink{out, 0, false, false, keep, replaced};
   switch (enc.kind) {
     case encoding_kind::utf8:
       decode_utf8(text, length, sink);
       break;
     case encoding_kind::single_byte:
-      decode_single_byte(text, length, sink);
+      decode_single_byte(enc.table->entries, text, length, sink);
       break;
     case encoding_kind::double_byte:
-      decode_double_byte(text, length, sink);
+      decode_double_byte(*enc.table, text, length, sink);
       break;
   }
   return sink.used;

@@ -76,7 +76,6 @@ TEST(Encoding, ListNamesEachEncodingWithItsLabels) {
 TEST(Encoding, MacintoshIsApplesCurrentTable) {
   const encoding* mac = find_encoding("macintosh");
   ASSERT_NE(nullptr, mac);
-  prepare_encoding(*mac);
   const unsigned char stored[] = {0xDB, 0xBD, 0xF0, 0xA4};
   char out[utf8_room(sizeof stored)];
   long long replaced = 0;

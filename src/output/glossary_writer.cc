@@ -275,8 +275,6 @@ int write_to_file(conversion& c, output_sink& sink, record_stream& stream) {
 }  // namespace
 
 int write_glossary_source(conversion& c) {
-  if (c.text_encoding != nullptr)
-    prepare_encoding(*c.text_encoding);
   // Static: large, and one conversion runs at a time.
   static output_sink sink;
   static record_stream stream;
