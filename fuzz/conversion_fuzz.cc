@@ -17,7 +17,7 @@
 #include "driver/convert.h"
 #include "fuzz_support.h"
 #include "output/encoding.h"
-#include "output/glossary_format.h"
+#include "output/formats.h"
 
 namespace {
 
@@ -182,15 +182,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (earlier)
     write_whole_file(output, reinterpret_cast<const std::uint8_t*>(earlier_source.data()),
                      earlier_source.size());
-  static conversion c;
-  static written_sources written;
-  written.count = 0;
-  start_conversion(c, input.c_str(),
-                   conversion_options{nullptr, full_text ? text_rules::full : text_rules::plain,
-                                      0, 0, text_encoding, encoding_name});
-  FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
+  static run_buffers* buffers = new run_buffers;
+  written_outputs written;
+  conversion_options options;
+  options.format = &glossary_source_format();
+  options.rules = full_text ? text_rules::full : text_rules::plain;
+  options.text_encoding = text_encoding;
+  options.encoding_name = encoding_name != nullptr ? encoding_name : "";
+  options.encoding_given = encoding_name != nullptr;
+  conversion c;
+  start_conversion(c, input, options);
+  describe(c, "T", "A", "D");
   capture_errors();
-  int status = convert_glossary(c, written);
+  int status = convert_glossary(c, *buffers, written);
   std::string errors = take_errors();
   std::string kept = read_whole_file(input);
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),

@@ -13,6 +13,14 @@
 #include "plain_model.h"
 
 
+void describe(conversion& c, const char* title, const char* author, const char* description) {
+  c.description.fields[title_field] = title;
+  c.description.fields[author_field] = author;
+  c.description.fields[description_field] = description;
+  c.description.fields[source_language_field] = "English";
+  c.description.fields[target_language_field] = "English";
+}
+
 void fuzz_check(bool condition, const char* what, const char* file, int line) {
   if (condition)
     return;

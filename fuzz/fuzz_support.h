@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/conversion.h"
 #include "plain_model.h"
+
+// Fills the description of `c` with the answers `title`, `author` and
+// `description`, and the default languages.
+void describe(conversion& c, const char* title, const char* author, const char* description);
 
 // Aborts with `what` on standard error when `condition` is false.
 #define FUZZ_CHECK(condition, what) fuzz_check((condition), (what), __FILE__, __LINE__)

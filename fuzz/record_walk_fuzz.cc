@@ -8,8 +8,8 @@
 #include "common/conversion.h"
 #include "common/platform.h"
 #include "fuzz_support.h"
-#include "output/glossary_format.h"
-#include "output/glossary_writer.h"
+#include "driver/writing_stage.h"
+#include "output/formats.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   capture_console();
@@ -20,17 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string work = scratch_dir() + "/walk.dat";
   const std::string output = scratch_dir() + "/walk.gls";
   const std::string records(reinterpret_cast<const char*>(data), size);
-  static conversion c;
+  static run_buffers* buffers = new run_buffers;
   // Every stream by both rules: the plain filter and the full text.
   for (text_rules rules : {text_rules::plain, text_rules::full}) {
-    start_conversion(c, "walk.qdx", conversion_options{nullptr, rules, 0, 0});
-    FUZZ_CHECK(compose_header(c.header, "T", "A", "D"), "compose header");
-    std::snprintf(c.work_file, sizeof c.work_file, "%s", work.c_str());
-    std::snprintf(c.output, sizeof c.output, "%s", output.c_str());
-    std::snprintf(c.output_target, sizeof c.output_target, "%s", output.c_str());
+    conversion_options options;
+    options.format = &glossary_source_format();
+    options.rules = rules;
+    conversion c;
+    start_conversion(c, "walk.qdx", options);
+    describe(c, "T", "A", "D");
+    c.work_file = work;
+    add_output_file(c.outputs, output, false);
     write_whole_file(work, data, size);
     take_console();
-    FUZZ_CHECK(write_glossary_source(c) == 1, "the stage succeeds on any stream");
+    FUZZ_CHECK(write_output(c, *buffers) == 1, "the stage succeeds on any stream");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
     model_output model =
         check_against_model(output, records, take_console(), rules == text_rules::full);
@@ -39,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the stage counts the term records and those left out as the model does");
     FUZZ_CHECK(rules == text_rules::full || c.texts_cut == model.texts_cut,
                "the plain rules count the texts they cut as the model does");
-    FUZZ_CHECK(rules == text_rules::plain || (c.text_not_utf8 != 0) == model.not_utf8,
+    FUZZ_CHECK(rules == text_rules::plain || c.text_not_utf8 == model.not_utf8,
                "the full text finds the text not UTF-8 where the model does");
     remove_file(output.c_str());
   }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 
@@ -16,7 +16,7 @@ class scratch_file {
  public:
   // Creates the file holding `bytes`.
   explicit scratch_file(const std::string& bytes = "") {
-    file_handle file(create_temp_file("qdx", ".tmp", name_, sizeof name_));
+    owned_file file(create_temp_file("qdx", ".tmp", name_, sizeof name_));
     if (!file)
       throw std::runtime_error("cannot create a temporary file");
     if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) ||
@@ -30,8 +30,8 @@ class scratch_file {
   const char* name() const { return name_; }
 
   // Opens the file for binary reading.
-  file_handle open() const {
-    file_handle file(open_for_reading(name_));
+  owned_file open() const {
+    owned_file file(open_for_reading(name_));
     if (!file)
       throw std::runtime_error("cannot open a temporary file");
     return file;

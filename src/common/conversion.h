@@ -6,101 +6,115 @@
 #ifndef DAREVE_COMMON_CONVERSION_H_
 #define DAREVE_COMMON_CONVERSION_H_
 
-#include <array>
-#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/failure.h"
-#include "common/platform.h"
+#include "common/output_files.h"
 
 // Which rules the texts of the terms follow.
 enum class text_rules {
-  plain,  // the permitted set: a text ends at its first byte outside it
-  full,   // the whole text (--full-text): every byte kept but control runs
+  plain,  // the glossary source's permitted set: a text ends at its first
+          // byte outside it
+  full,   // the glossary source's full text (--full-text, --encoding):
+          // every byte kept but control runs
+  utf8,   // the UTF-8 formats': the whole text decoded to UTF-8, line
+          // breaks kept where the format holds them
 };
-
-// The composed header block, written at the top of the glossary source.
-constexpr std::size_t header_text_size = 1024;
-using header_block = std::array<char, header_text_size>;
 
 // The name that stands for standard input as a glossary, and for standard
 // output as -o's value.
 constexpr char standard_stream_name[] = "-";
 
 struct encoding;
+struct format_info;
 
-// What a conversion is asked to do, besides its input.
+// What every conversion of a run is asked to do, besides its input: the
+// command line, resolved once.
 struct conversion_options {
-  const char* output;  // the file -o names, or nullptr
-  text_rules rules;
-  int quiet;           // no progress lines
-  int to_stdout;       // the source goes to standard output
-  const encoding* text_encoding = nullptr;  // --encoding: the texts' encoding,
-  const char* encoding_name = nullptr;      // as the user named it
+  const format_info* format = nullptr;
+  text_rules rules = text_rules::plain;
+  // The texts are decoded to UTF-8 from it (its name as the user gave it,
+  // or "utf-8" by default for the UTF-8 formats); nullptr where the bytes
+  // are kept as stored.
+  const encoding* text_encoding = nullptr;
+  std::string encoding_name;
+  bool encoding_given = false;     // --encoding named it
+  const char* output = nullptr;      // the file -o names
   const char* output_dir = nullptr;  // the folder --output-dir names
-  int force = 0;       // --force: a damaged or empty result replaces an
-                       // earlier source all the same
+  bool quiet = false;                // no progress lines
+  bool to_stdout = false;            // the output goes to standard output
+  bool force = false;                // a damaged or empty result replaces
+                                     // an earlier output all the same
 };
 
-// The fields of the header block, in its order, that an answer or an
-// option fills.
-enum header_field { title_field, author_field, description_field, source_language_field,
-                    target_language_field, header_field_count };
+// The fields of the glossary's description, in the glossary source
+// header's order, that an answer or an option fills.
+enum header_field {
+  title_field,
+  author_field,
+  description_field,
+  source_language_field,
+  target_language_field,
+  header_field_count
+};
+
+// What the glossary is: data, laid out by each format as it needs.
+struct glossary_description {
+  std::string fields[header_field_count];
+  bool cut[header_field_count] = {};  // cut to the format's limit
+};
 
 struct conversion {
   // What it was asked to do.
-  const char* input;           // the compiled glossary, as the user gave it;
+  const conversion_options* options = nullptr;
+  std::string input;           // the compiled glossary, as the user gave it;
                                // "-" is standard input
-  const char* output_option;   // the glossary source -o named, or nullptr
-  const char* output_dir;      // the folder --output-dir named, or nullptr
-  text_rules rules;
-  int show_progress;           // print the progress lines on standard output
-  int from_stdin;              // the glossary comes from standard input
-  int to_stdout;               // the source goes to standard output
-  const encoding* text_encoding;  // the texts are decoded to UTF-8 from it,
-  const char* encoding_name;      // named so; nullptr without --encoding
-  int work_in_temp;            // the work file goes to the temporary folder:
-                               // nothing is made beside the input
-  int force;                   // --force
-  std::FILE* console;          // where prompts and failure messages go:
+  bool from_stdin = false;     // the glossary comes from standard input
+  bool show_progress = false;  // print the progress lines on standard output
+  bool work_in_temp = false;   // the work file goes to the temporary
+                               // folder: nothing is made beside the input
+  std::FILE* console = stdout; // where prompts and failure messages go:
                                // standard output, or standard error when
-                               // standard output carries the source
-  header_block header;
-  bool field_cut[header_field_count];  // the answer was cut to its limit
+                               // standard output carries the output
+  glossary_description description;
 
   // Names that exist before the run, worked out once (see name_files).
-  std::size_t stem;                   // length of the input's stem
-  char output[path_capacity];         // the glossary source, as shown
-  char output_target[path_capacity];  // the file it leads to, through links
+  std::size_t stem = 0;        // length of the input's stem
+  std::vector<output_file> outputs;  // the files it writes, the main one
+                                     // first, each with its target
 
   // The files the run has made, named once each exists; empty otherwise.
-  char payload_file[path_capacity];  // in the temporary directory
-  char work_file[path_capacity];     // the decompressed record stream
-  char fresh_file[path_capacity];    // the new source beside its target;
-                                     // stays empty when written in place
+  std::string payload_file;    // in the temporary directory
+  std::string work_file;       // the decompressed record stream
 
   // What happened.
-  long long terms_written;
-  long long term_records;    // the term records read
-  long long terms_left_out;  // those whose headword begins no term
-  long long texts_cut;       // headwords and definitions written shorter
-                             // than stored (the plain rules only)
-  int cut_short;             // the payload ended inside its gzip stream
-  int not_compressed;        // the payload had no gzip signature
-  int earlier_source;        // the source replaces an earlier regular file
-  int earlier_source_kept;   // ... which stayed, as the new one held no
-                             // term or came from a damaged payload
-  long long replaced;        // U+FFFD written for text not valid in the
-                             // encoding (with --encoding)
-  int text_not_utf8;         // the full text written is no valid UTF-8
-                             // (without --encoding)
-  int reader_gone;           // the source went to a pipe or FIFO whose
-                             // reader has gone
+  long long terms_written = 0;
+  long long term_records = 0;    // the term records read
+  long long terms_left_out = 0;  // those that give no term
+  long long texts_cut = 0;       // headwords and definitions written
+                                 // shorter than stored (the plain rules)
+  bool cut_short = false;        // the payload ended inside its gzip stream
+  bool not_compressed = false;   // the payload had no gzip signature
+  bool earlier_kept = false;     // an earlier output stayed, as the new
+                                 // one held no term or came from a
+                                 // damaged payload
+  long long replaced = 0;        // U+FFFD written for text not valid in the
+                                 // encoding
+  bool text_not_utf8 = false;    // the full text written is no valid UTF-8
+                                 // (without --encoding)
+  bool reader_gone = false;      // the output went to a pipe or FIFO whose
+                                 // reader has gone
   failure_note failure;
 };
 
 // Makes `c` the conversion of `input` as `options` ask, with nothing
-// done yet: every name and count empty.
-void start_conversion(conversion& c, const char* input, const conversion_options& options);
+// done yet.
+void start_conversion(conversion& c, const std::string& input,
+                      const conversion_options& options);
+
+// The main output of `c` as shown: its first file's name.
+const std::string& output_name(const conversion& c);
 
 #endif  // DAREVE_COMMON_CONVERSION_H_

@@ -5,56 +5,56 @@
 #ifndef DAREVE_COMMON_FAILURE_H_
 #define DAREVE_COMMON_FAILURE_H_
 
-#include "common/platform.h"
+#include <string>
 
 // The cause told when no name of a numbered series is free (or fits).
 constexpr char no_free_name[] = "no free name for a new file";
 
-// One conversion's failure, if any.  Zero-initialised: nothing noted.
+// One conversion's failure, if any.  Value-initialised: nothing noted.
 struct failure_note {
-  int noted;
-  char name[path_capacity];  // the file, as the user gave it or as shown
-  char context[path_capacity];  // what of it failed, told before the cause
-                                // ("temporary folder /tmp"), or empty
-  const char* cause;         // our own phrase, or nullptr for the system's
-  int system_error;          // the system's code when `cause` is nullptr
+  bool noted = false;
+  std::string name;     // the file, as the user gave it or as shown
+  std::string context;  // what of it failed, told before the cause
+                        // ("temporary folder /tmp"), or empty
+  const char* cause = nullptr;  // our own phrase, or nullptr for the system's
+  int system_error = 0;         // the system's code when `cause` is nullptr
 };
 
 // Notes in `failure` that something failed for the file `name` for a
 // reason of our own, `cause`, a text that lives as long as the program.
-void note_failure(failure_note& failure, const char* name, const char* cause);
+void note_failure(failure_note& failure, const std::string& name, const char* cause);
 
 // Notes that a call of the platform layer (platform.h) failed for the
 // file `name`: the cause is the system's own description of its last
 // error (errno, or GetLastError on Windows).  Call it right after the
 // failed call, before anything else can change that error.
-void note_system_failure(failure_note& failure, const char* name);
+void note_system_failure(failure_note& failure, const std::string& name);
 
 // The same after a C stream or zlib call (a read, write, seek, flush or
 // close) failed: see last_io_error.
-void note_io_failure(failure_note& failure, const char* name);
+void note_io_failure(failure_note& failure, const std::string& name);
 
 // The same with the system's error code `code`, taken earlier.
-void note_system_error(failure_note& failure, const char* name, int code);
+void note_system_error(failure_note& failure, const std::string& name, int code);
 
 // Notes a failure of the file `name` that lies in `context`, something
 // else the user knows by name (the temporary folder, the folder of
 // --output-dir): our own `cause`, or the system's error `code` when
 // `cause` is nullptr.  Told as "NAME: CONTEXT: CAUSE".
-void note_failure_in(failure_note& failure, const char* name, const char* context,
+void note_failure_in(failure_note& failure, const std::string& name, const std::string& context,
                      const char* cause, int code);
 
-// Prints "dareve: NAME: CAUSE" (with its context, when noted) and a line break on standard error when a
-// failure was noted, after flushing standard output so that the lines of
-// both keep their order.
+// Prints "dareve: NAME: CAUSE" (with its context, when noted) and a line
+// break on standard error when a failure was noted, after flushing
+// standard output so that the lines of both keep their order.
 void report_failure(const failure_note& failure);
 
 // Prints "dareve: warning: NAME: TEXT" and a line break on standard
 // error, likewise.
-void report_warning(const char* name, const char* text);
+void report_warning(const std::string& name, const std::string& text);
 
 // Prints "dareve: NAME: TEXT" and a line break on standard error, a note
 // that is neither a failure nor a warning, likewise.
-void report_note(const char* name, const char* text);
+void report_note(const std::string& name, const std::string& text);
 
 #endif  // DAREVE_COMMON_FAILURE_H_

@@ -31,15 +31,18 @@ long stem_length(const char* path, const char* separators) {
 }
 
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
-                               std::size_t* stem_end) {
+                               std::size_t* stem_end, const char* const* refused_suffixes,
+                               const char* refused_phrase) {
   if (path[0] == '\0')
     return "empty name";
   long stem = stem_length(path, separators);
   if (stem < 0)
     return "no '.' in the name";
   const char* suffix = path + stem;
-  if (equal_ignoring_case(suffix, ".dat") || equal_ignoring_case(suffix, ".gls"))
-    return "a name ending in .dat or .gls would be overwritten";
+  for (const char* const* refused = refused_suffixes; *refused != nullptr; ++refused) {
+    if (equal_ignoring_case(suffix, *refused))
+      return refused_phrase;
+  }
   if (static_cast<std::size_t>(stem) + longest_suffix >= capacity)
     return "name too long";
   *stem_end = static_cast<std::size_t>(stem);

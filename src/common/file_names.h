@@ -19,12 +19,14 @@ long stem_length(const char* path, const char* separators);
 
 // Returns nullptr when `path` can name an input whose files are made
 // beside it, with its stem's length in *stem: it is not empty, its last
-// component holds a '.', the part from its last '.' on is not ".dat" or
-// ".gls" in any letter case (the input would be overwritten), and every
-// name built from the stem fits in `capacity` bytes.  Otherwise returns
-// why not, as a phrase for the user.
+// component holds a '.', the part from its last '.' on is none of
+// `refused_suffixes` (nullptr-ended) in any letter case (the run would
+// write to the input: `refused_phrase` says so), and every name built
+// from the stem fits in `capacity` bytes.  Otherwise returns why not, as
+// a phrase for the user.
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
-                               std::size_t* stem);
+                               std::size_t* stem, const char* const* refused_suffixes,
+                               const char* refused_phrase);
 
 // Writes the first `head_length` bytes of `head` and then `ending` into
 // `out` for number 0, or "." + `number` + `ending` after the head for any

@@ -9,10 +9,14 @@ namespace {
 const char posix[] = "/";
 const char windows[] = "\\/:";
 
+// What a glossary source run refuses.
+constexpr const char* refused[] = {".dat", ".gls", nullptr};
+constexpr char refused_phrase[] = "a name ending in .dat or .gls would be overwritten";
+
 // The stem of `path` as the input rules find it, or "<refused>".
 std::string stem(const char* path, const char* separators) {
   std::size_t length = 0;
-  if (input_name_problem(path, separators, 4096, &length) != nullptr)
+  if (input_name_problem(path, separators, 4096, &length, refused, refused_phrase) != nullptr)
     return "<refused>";
   return std::string(path, length);
 }
@@ -84,7 +88,7 @@ TEST(FileNames, InputNameRules) {
   };
   for (const auto& c : cases) {
     std::size_t stem_end = 0;
-    const char* problem = input_name_problem(c.path, c.separators, 4096, &stem_end);
+    const char* problem = input_name_problem(c.path, c.separators, 4096, &stem_end, refused, refused_phrase);
     EXPECT_EQ(c.problem, problem ? problem : "") << c.path;
   }
 }
@@ -92,8 +96,8 @@ TEST(FileNames, InputNameRules) {
 TEST(FileNames, InputNameMustLeaveRoomForEveryBuiltName) {
   // "ab.qdx" with the longest work name "ab.9999.dat" needs 12 bytes.
   std::size_t stem_end = 0;
-  EXPECT_EQ(nullptr, input_name_problem("ab.qdx", posix, 12, &stem_end));
-  EXPECT_STREQ("name too long", input_name_problem("ab.qdx", posix, 11, &stem_end));
+  EXPECT_EQ(nullptr, input_name_problem("ab.qdx", posix, 12, &stem_end, refused, refused_phrase));
+  EXPECT_STREQ("name too long", input_name_problem("ab.qdx", posix, 11, &stem_end, refused, refused_phrase));
 }
 
 }  // namespace

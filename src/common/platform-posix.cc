@@ -158,8 +158,8 @@ int is_wildcard_pattern(const char*) {
   return 0;
 }
 
-long matching_files(const char*, char*, std::size_t) {
-  return 0;
+std::vector<std::string> matching_files(const char*) {
+  return {};
 }
 
 int names_standard_output(const char* path) {
@@ -314,7 +314,7 @@ int is_console(std::FILE*) {
   return 0;
 }
 
-int read_console_line(std::FILE*, char*, std::size_t) {
+int read_console_line(std::FILE*, char*, std::size_t, console_input&) {
   return 0;
 }
 

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "common/file_names.h"
 #include "common/files_made.h"
@@ -392,22 +394,32 @@ int wildcard_match(const wchar_t* pattern, const wchar_t* name) {
   return *pattern == L'\0';
 }
 
+// `text`, UTF-8, in UTF-16; empty when it is no valid UTF-8.
+std::wstring wide_text(const char* text) {
+  int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+  if (units <= 0)
+    return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, &wide[0], units);
+  wide.resize(static_cast<std::size_t>(units - 1));
+  return wide;
+}
+
 // Orders two UTF-8 names as a shell lists them: by their characters,
 // letter case ignored.
-bool listed_before(const char* a, const char* b) {
-  static wchar_t wide_a[wide_capacity], wide_b[wide_capacity];
-  if (MultiByteToWideChar(CP_UTF8, 0, a, -1, wide_a, static_cast<int>(wide_capacity)) <= 0 ||
-      MultiByteToWideChar(CP_UTF8, 0, b, -1, wide_b, static_cast<int>(wide_capacity)) <= 0)
-    return std::strcmp(a, b) < 0;
-  return CompareStringOrdinal(wide_a, -1, wide_b, -1, TRUE) == CSTR_LESS_THAN;
+bool listed_before(const std::string& a, const std::string& b) {
+  std::wstring wide_a = wide_text(a.c_str()), wide_b = wide_text(b.c_str());
+  if ((wide_a.empty() && !a.empty()) || (wide_b.empty() && !b.empty()))
+    return a < b;
+  return CompareStringOrdinal(wide_a.c_str(), -1, wide_b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
 }
 
 }  // namespace
 
 // FindFirstFile gives the names in the file system's order: NTFS's is
 // a shell's, a FAT drive's or a share's need not be.
-void sort_names_as_listed(const char** names, std::size_t count) {
-  std::sort(names, names + count, listed_before);
+void sort_names_as_listed(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), listed_before);
 }
 
 int is_wildcard_pattern(const char* path) {
@@ -415,53 +427,33 @@ int is_wildcard_pattern(const char* path) {
   return std::strpbrk(leaf, "*?") != nullptr;
 }
 
-long matching_files(const char* pattern, char* names, std::size_t size) {
+std::vector<std::string> matching_files(const char* pattern) {
+  std::vector<std::string> found;
   std::size_t folder = last_component_start(pattern, path_separators);
   char search[path_capacity];
   wide_name wide;
-  static wchar_t wanted[wide_capacity], name[wide_capacity];
+  std::vector<wchar_t> wanted(wide_capacity), name(wide_capacity);
   if (!join_text(search, sizeof search, pattern, folder, "*") || !wide_path(search, wide) ||
-      !upper_wide(pattern + folder, wanted, wide_capacity))
-    return 0;
-  // The matches, gathered here and then copied out in order.
-  constexpr std::size_t most = 1 << 16;
-  static char found[1 << 22];
-  static const char* order[most];
-  std::size_t used = 0, count = 0;
+      !upper_wide(pattern + folder, wanted.data(), wanted.size()))
+    return found;
   WIN32_FIND_DATAW entry;
   HANDLE search_handle = FindFirstFileExW(wide.text, FindExInfoBasic, &entry,
                                           FindExSearchNameMatch, nullptr, 0);
   if (search_handle == INVALID_HANDLE_VALUE)
-    return 0;
-  long result = 0;
+    return found;
   do {
     char leaf[path_capacity];
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, entry.cFileName, -1, name,
-                      static_cast<int>(wide_capacity), nullptr, nullptr, 0) <= 0 ||
-        !wildcard_match(wanted, name) || !utf8_from_wide(entry.cFileName, leaf, sizeof leaf))
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, entry.cFileName, -1, name.data(),
+                      static_cast<int>(name.size()), nullptr, nullptr, 0) <= 0 ||
+        !wildcard_match(wanted.data(), name.data()) ||
+        !utf8_from_wide(entry.cFileName, leaf, sizeof leaf))
       continue;
-    std::size_t length = folder + std::strlen(leaf) + 1;
-    if (count == most || used + length > sizeof found) {
-      result = -1;
-      break;
-    }
-    std::memcpy(found + used, pattern, folder);
-    std::memcpy(found + used + folder, leaf, length - folder);
-    order[count++] = found + used;
-    used += length;
+    found.push_back(std::string(pattern, folder) + leaf);
   } while (FindNextFileW(search_handle, &entry));
   FindClose(search_handle);
-  if (result < 0 || used > size)
-    return -1;
-  sort_names_as_listed(order, count);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t length = std::strlen(order[i]) + 1;
-    std::memcpy(names + at, order[i], length);
-    at += length;
-  }
-  return static_cast<long>(count);
+  sort_names_as_listed(found);
+  return found;
 }
 
 int resolve_links(const char* path, char* target, std::size_t size) {
@@ -469,7 +461,7 @@ int resolve_links(const char* path, char* target, std::size_t size) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
-  static DWORD data[largest_reparse_data / sizeof(DWORD)];
+  std::vector<DWORD> data(largest_reparse_data / sizeof(DWORD));
   for (int hop = 0; hop < max_link_hops; ++hop) {
     wide_name wide;
     if (!wide_path(target, wide))
@@ -477,14 +469,15 @@ int resolve_links(const char* path, char* target, std::size_t size) {
     DWORD attributes = GetFileAttributesW(wide.text);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
       return 1;
-    DWORD got = read_reparse_data(wide, data, sizeof data);
+    DWORD got = read_reparse_data(wide, data.data(),
+                                  static_cast<DWORD>(data.size() * sizeof(DWORD)));
     if (got == 0)
       return 0;
     char destination[path_capacity];
     int relative = 0;
     // Another kind of reparse point (a junction, a file kept in the
     // cloud) is no link to a file: it is the file.
-    if (!symlink_destination(data, got, destination, sizeof destination, &relative))
+    if (!symlink_destination(data.data(), got, destination, sizeof destination, &relative))
       return 1;
     std::size_t folder = relative ? last_component_start(target, path_separators) : 0;
     if (!join_text(target, size, target, folder, destination)) {
@@ -534,11 +527,11 @@ void copy_metadata(const char* earlier, std::FILE*, const char* fresh_name) {
   if (!wide_path(earlier, from) || !wide_path(fresh_name, to))
     return;
   // A security descriptor is at most 64 KiB.
-  static DWORD descriptor[64 * 1024 / sizeof(DWORD)];
+  std::vector<DWORD> descriptor(64 * 1024 / sizeof(DWORD));
   DWORD needed = 0;
-  if (GetFileSecurityW(from.text, DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor,
-                       &needed))
-    SetFileSecurityW(to.text, DACL_SECURITY_INFORMATION, descriptor);
+  if (GetFileSecurityW(from.text, DACL_SECURITY_INFORMATION, descriptor.data(),
+                       static_cast<DWORD>(descriptor.size() * sizeof(DWORD)), &needed))
+    SetFileSecurityW(to.text, DACL_SECURITY_INFORMATION, descriptor.data());
   DWORD attributes = GetFileAttributesW(from.text);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept_attributes) != 0)
     SetFileAttributesW(to.text, attributes & kept_attributes);
@@ -601,45 +594,42 @@ int is_console(std::FILE* stream) {
   return is_console_handle(handle_of(stream));
 }
 
-// What the console gave beyond the line asked for: a read may return
-// several lines typed ahead, and the next question takes the next one.
-struct console_input {
-  wchar_t units[4096];
-  DWORD next;
-  DWORD end;
-};
-
-console_input typed_ahead;
-
-// Returns the next UTF-16 unit typed at `console`, reading more when none
-// is waiting; -1 at the end of its input or on an error.
-long next_typed_unit(HANDLE console) {
-  if (typed_ahead.next == typed_ahead.end) {
+// Returns the next UTF-16 unit typed at `console`, reading more into
+// `typed` when none is waiting; -1 at the end of its input or on an
+// error.
+long next_typed_unit(HANDLE console, console_input& typed) {
+  if (typed.next == typed.units.size()) {
+    typed.units.resize(4096);
     DWORD count = 0;
-    if (!ReadConsoleW(console, typed_ahead.units, 4096, &count, nullptr) || count == 0)
+    if (!ReadConsoleW(console, typed.units.data(), static_cast<DWORD>(typed.units.size()), &count,
+                      nullptr) ||
+        count == 0) {
+      typed.units.clear();
+      typed.next = 0;
       return -1;
-    typed_ahead.next = 0;
-    typed_ahead.end = count;
+    }
+    typed.units.resize(count);
+    typed.next = 0;
   }
-  return typed_ahead.units[typed_ahead.next++];
+  return typed.units[typed.next++];
 }
 
-int read_console_line(std::FILE* in, char* line, std::size_t size) {
+int read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed) {
   HANDLE console = handle_of(in);
   if (!is_console_handle(console) || size == 0)
     return 0;
   // Enough for the longest answer kept; the rest of a line is dropped.
-  wchar_t kept[1024];
+  std::vector<wchar_t> kept(4096);
   std::size_t length = 0;
-  for (long unit = next_typed_unit(console); unit >= 0 && unit != L'\n';
-       unit = next_typed_unit(console)) {
-    if (unit != L'\r' && length < 1023)
+  for (long unit = next_typed_unit(console, typed); unit >= 0 && unit != L'\n';
+       unit = next_typed_unit(console, typed)) {
+    if (unit != L'\r' && length + 1 < kept.size())
       kept[length++] = static_cast<wchar_t>(unit);
   }
   kept[length] = L'\0';
   // Whole characters only: drop UTF-16 units from the end until the rest
   // fits.
-  while (length > 0 && !utf8_from_wide(kept, line, size))
+  while (length > 0 && !utf8_from_wide(kept.data(), line, size))
     kept[--length] = L'\0';
   if (length == 0)
     line[0] = '\0';

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Room for any path the converter builds or accepts, terminator included.
 constexpr std::size_t path_capacity = 4096;
@@ -141,13 +143,21 @@ int is_console(std::FILE* stream);
 // when there is none (always on POSIX).
 unsigned long processes_on_console();
 
+// What a console window gave beyond the line asked for: one read may
+// bring several lines typed ahead, and the next question takes the next
+// one.  The run keeps it.
+struct console_input {
+  std::vector<wchar_t> units;
+  std::size_t next = 0;
+};
+
 // Reads one line typed at the console window that `in` is, as Unicode,
 // into `line` (`size` bytes) as UTF-8 without its line end: as much of
-// it as fits whole characters, the rest of the line read and dropped.
-// Returns 1, or 0 when `in` is no console window (always on POSIX: a
-// terminal gives bytes) and nothing was read.  At the end of the
-// console's input the line is empty.
-int read_console_line(std::FILE* in, char* line, std::size_t size);
+// it as fits whole characters, the rest of the line read and dropped;
+// `typed` keeps what was typed ahead.  Returns 1, or 0 when `in` is no
+// console window (always on POSIX: a terminal gives bytes) and nothing
+// was read.  At the end of the console's input the line is empty.
+int read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed);
 
 // Writes the name (or any text) `name` to `stream`, standard output or
 // standard error, so that it shows as written: on a Windows console as
@@ -182,15 +192,13 @@ void describe_system_error(int code, char* out, std::size_t size);
 // shell has expanded every pattern.
 int is_wildcard_pattern(const char* path);
 
-// Writes into `names` (`size` bytes) the paths of the files, not folders,
-// in the folder of `pattern` whose long name matches its last component:
-// '*' stands for any run of characters, '?' for one, every other
-// character for itself, letter case ignored.  Each path is the pattern's
-// folder part followed by the name, NUL-terminated; they come in the
-// order of their names, letter case ignored, as a shell gives them.
-// Returns how many, 0 when none matches, or -1 when they do not fit.
-// Always 0 on POSIX.
-long matching_files(const char* pattern, char* names, std::size_t size);
+// Returns the paths of the files, not folders, in the folder of
+// `pattern` whose long name matches its last component: '*' stands for
+// any run of characters, '?' for one, every other character for itself,
+// letter case ignored.  Each path is the pattern's folder part followed
+// by the name; they come in the order of their names, letter case
+// ignored, as a shell gives them.  Always none on POSIX.
+std::vector<std::string> matching_files(const char* pattern);
 
 #ifdef _WIN32
 // Converts the UTF-16 text `wide` to UTF-8 in `out` (`size` bytes).
@@ -198,9 +206,9 @@ long matching_files(const char* pattern, char* names, std::size_t size);
 // the result does not fit.
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 
-// Sorts the `count` UTF-8 names at `names` as a shell lists them: by
-// their characters in upper case, as Windows compares names.
-void sort_names_as_listed(const char** names, std::size_t count);
+// Sorts the UTF-8 `names` as a shell lists them: by their characters in
+// upper case, as Windows compares names.
+void sort_names_as_listed(std::vector<std::string>& names);
 
 // Reads the destination of a symbolic link from its reparse data (`size`
 // bytes at `data`, as FSCTL_GET_REPARSE_POINT gives them) into `out`, in

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "common/new_file.h"
-#include "common/replacement.h"
+#include "common/output_files.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   EXPECT_NE(nullptr, std::strchr(path_separators, dir[dir_length - 1])) << dir;
 
   char first[path_capacity], second[path_capacity];
-  file_handle a(create_temp_file("qdx", ".tmp", first, sizeof first));
-  file_handle b(create_temp_file("qdx", ".tmp", second, sizeof second));
+  owned_file a(create_temp_file("qdx", ".tmp", first, sizeof first));
+  owned_file b(create_temp_file("qdx", ".tmp", second, sizeof second));
   ASSERT_TRUE(a && b);
   EXPECT_STRNE(first, second);
   EXPECT_EQ(0, std::strncmp(first, dir, dir_length)) << first;
@@ -52,12 +52,12 @@ TEST(Platform, TheRunHoldsAtMostItsShareOfNewFiles) {
   // for max_files_made, and a removal gives its room back.
   char names[max_files_made + 1][path_capacity];
   for (std::size_t i = 0; i < max_files_made; ++i) {
-    file_handle file(create_temp_file("qdx", ".tmp", names[i], sizeof names[i]));
+    owned_file file(create_temp_file("qdx", ".tmp", names[i], sizeof names[i]));
     ASSERT_TRUE(file) << i;
   }
   EXPECT_EQ(nullptr, create_temp_file("qdx", ".tmp", names[max_files_made], path_capacity));
   EXPECT_EQ(1, remove_file(names[0]));
-  file_handle again(create_temp_file("qdx", ".tmp", names[0], sizeof names[0]));
+  owned_file again(create_temp_file("qdx", ".tmp", names[0], sizeof names[0]));
   EXPECT_TRUE(again);
   again.reset();
   for (std::size_t i = 0; i < max_files_made; ++i)
@@ -70,7 +70,7 @@ TEST(Platform, AFailedStreamCallIsToldByItsOwnCause) {
 #ifdef _WIN32
   _doserrno = 112;  // ERROR_DISK_FULL
 #endif
-  file_handle file(std::tmpfile());
+  owned_file file(std::tmpfile());
   ASSERT_TRUE(file);
   EXPECT_EQ(0, seek_file(file.get(), UINT64_MAX));
   char cause[512], invalid[512];
@@ -90,7 +90,7 @@ TEST(Platform, TemporaryFileFailsWhenTheNameCannotFit) {
 
 TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   char name[path_capacity];
-  file_handle temp(create_temp_file("qdx", ".tmp", name, sizeof name));
+  owned_file temp(create_temp_file("qdx", ".tmp", name, sizeof name));
   ASSERT_TRUE(temp);
   ASSERT_EQ(1, std::fputs("kept", temp.get()) >= 0);
   ASSERT_EQ(1, close_file(temp));
@@ -98,7 +98,7 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   int name_taken = 0;
   EXPECT_EQ(nullptr, create_new_file(name, file_access::usual, &name_taken));
   EXPECT_EQ(1, name_taken);
-  file_handle check(std::fopen(name, "rb"));
+  owned_file check(std::fopen(name, "rb"));
   char text[8] = {};
   ASSERT_TRUE(check);
   EXPECT_EQ(4u, std::fread(text, 1, sizeof text, check.get()));
@@ -106,7 +106,7 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   check.reset();
 
   std::string fresh = std::string(name) + ".new";
-  file_handle created(create_new_file(fresh.c_str(), file_access::usual, &name_taken));
+  owned_file created(create_new_file(fresh.c_str(), file_access::usual, &name_taken));
   EXPECT_TRUE(created);
   EXPECT_EQ(0, name_taken);
   EXPECT_EQ(1, close_file(created));
@@ -187,13 +187,12 @@ TEST(Platform, SymbolicLinkDestinations) {
 TEST(Platform, NamesAreSortedAsAShellListsThem) {
   // Upper case decides: '[' and '_' come after the letters, and letter
   // case counts for nothing.
-  const char* names[] = {"_b.qdx", "b.qdx", "[c.qdx", "A.qdx", "\xC3\xA4.qdx", "Z.qdx",
-                         "a2.qdx"};
-  sort_names_as_listed(names, sizeof names / sizeof names[0]);
-  std::vector<std::string> sorted(std::begin(names), std::end(names));
+  std::vector<std::string> names = {"_b.qdx", "b.qdx", "[c.qdx", "A.qdx", "\xC3\xA4.qdx",
+                                     "Z.qdx", "a2.qdx"};
+  sort_names_as_listed(names);
   EXPECT_EQ(std::vector<std::string>({"A.qdx", "a2.qdx", "b.qdx", "Z.qdx", "[c.qdx", "_b.qdx",
                                       "\xC3\xA4.qdx"}),
-            sorted);
+            names);
 }
 
 TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
@@ -207,16 +206,15 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
       CP_UTF8, 0, folder.c_str(), -1, &wide_folder[0], static_cast<int>(wide_folder.size()))));
   wide_folder.insert(0, L"\\\\?\\");
   ASSERT_TRUE(CreateDirectoryW(wide_folder.c_str(), nullptr));
-  static conversion job;
-  start_conversion(job, "in.qdx", conversion_options{name.c_str(), text_rules::plain, 1, 0});
-  std::strcpy(job.output, name.c_str());
-  ASSERT_EQ(1, resolve_links(job.output, job.output_target, sizeof job.output_target));
-  file_handle out(begin_replacement(job));
-  ASSERT_TRUE(out);
-  ASSERT_EQ(1, std::fputs("new", out.get()) >= 0);
-  ASSERT_EQ(1, close_file(out));
-  EXPECT_EQ(1, commit_replacement(job));
-  file_handle in(open_for_reading(name.c_str()));
+  std::vector<output_file> outputs;
+  add_output_file(outputs, name, false);
+  failure_note failure;
+  ASSERT_TRUE(check_output_files(outputs, failure));
+  ASSERT_TRUE(open_output_files(outputs, failure));
+  ASSERT_EQ(1, std::fputs("new", outputs[0].file.get()) >= 0);
+  ASSERT_TRUE(close_output_files(outputs, failure));
+  EXPECT_TRUE(commit_output_files(outputs, failure));
+  owned_file in(open_for_reading(name.c_str()));
   ASSERT_TRUE(in);
   char text[8] = {};
   EXPECT_EQ(3u, std::fread(text, 1, sizeof text, in.get()));

@@ -1,23 +1,21 @@
 #include "driver/answers.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/platform.h"
 #include "output/encoding.h"
 
 namespace {
 
-// The longest cut an answer may ask for, and the bytes read past it to
-// see whether the cut falls inside a character.
-constexpr std::size_t longest_limit = 256;
+// The bytes read past a cut to see whether it falls inside a character.
 constexpr std::size_t lookahead = 3;
 
 // Keeps the answer's bytes while the line is read to its end.
 struct answer_builder {
-  char bytes[longest_limit + lookahead];
-  std::size_t room;    // bytes kept at most: the limit and the lookahead
-  std::size_t length;
-  int ended;           // a zero byte ended the answer
+  std::string bytes;
+  std::size_t room;  // bytes kept at most: the limit and the lookahead
+  bool ended;        // a zero byte ended the answer
 };
 
 // Adds the byte `ch` of the line to the answer: while there is room, and
@@ -26,11 +24,11 @@ void keep(answer_builder& builder, int ch) {
   if (builder.ended)
     return;
   if (ch == '\0') {
-    builder.ended = 1;
+    builder.ended = true;
     return;
   }
-  if (builder.length < builder.room)
-    builder.bytes[builder.length++] = static_cast<char>(ch);
+  if (builder.bytes.size() < builder.room)
+    builder.bytes += static_cast<char>(ch);
 }
 
 // Returns 1 when `ch` is a UTF-8 continuation byte (10xxxxxx).
@@ -72,17 +70,14 @@ std::size_t whole_character_cut(const char* text, std::size_t length, std::size_
   return limit;
 }
 
-bool read_answer(std::FILE* in, char* answer, std::size_t limit) {
-  if (limit > longest_limit)
-    limit = longest_limit;
+bool read_answer(std::FILE* in, char* answer, std::size_t limit, console_input& typed) {
+  if (limit > longest_answer_read)
+    limit = longest_answer_read;
   // A console window gives Unicode: the line comes as UTF-8.
-  char typed[4 * 1024];
-  if (read_console_line(in, typed, sizeof typed))
-    return take_answer(typed, answer, limit);
-  static answer_builder builder;
-  builder.room = limit + lookahead;
-  builder.length = 0;
-  builder.ended = 0;
+  std::string line(4 * longest_answer_read + 4, '\0');
+  if (read_console_line(in, &line[0], line.size(), typed))
+    return take_answer(line.c_str(), answer, limit);
+  answer_builder builder{std::string(), limit + lookahead, false};
   int pending_cr = 0;  // a CR is kept only if no LF follows it
   for (;;) {
     int ch = std::fgetc(in);
@@ -97,7 +92,7 @@ bool read_answer(std::FILE* in, char* answer, std::size_t limit) {
   // A CR as the very last byte of the input belongs to the answer.
   if (pending_cr && std::feof(in))
     keep(builder, '\r');
-  return store(builder.bytes, builder.length, answer, limit);
+  return store(builder.bytes.data(), builder.bytes.size(), answer, limit);
 }
 
 bool take_answer(const char* value, char* answer, std::size_t limit) {
@@ -107,8 +102,9 @@ bool take_answer(const char* value, char* answer, std::size_t limit) {
   return store(value, length, answer, limit);
 }
 
-bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit) {
+bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit,
+         console_input& typed) {
   std::fputs(prompt, console);
   std::fflush(console);
-  return read_answer(stdin, answer, limit);
+  return read_answer(stdin, answer, limit, typed);
 }

@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/platform.h"
+
+// The longest answer read, in bytes: what a format that takes answers
+// whole keeps.
+constexpr std::size_t longest_answer_read = 4095;
+
 // Returns how many of the `length` bytes of `text` a cut to `limit` bytes
 // keeps: all when they fit; else `limit`, less the bytes of a well-formed
 // UTF-8 sequence that the cut would split, so that no character is cut in
@@ -13,13 +19,13 @@
 std::size_t whole_character_cut(const char* text, std::size_t length, std::size_t limit);
 
 // Reads one line from `in` into `answer` (room for `limit` bytes, at most
-// 256, and the terminator): the bytes before the line break (LF or CR
+// longest_answer_read, and the terminator): the bytes before the line break (LF or CR
 // LF), cut as whole_character_cut says; the rest of a longer line is read
 // and dropped.  A zero byte ends the answer.  At the end of input the
 // answer is what was read, possibly empty.  A line typed at a Windows
-// console window is read as Unicode and kept as UTF-8.  Returns true when
-// the answer was cut.
-bool read_answer(std::FILE* in, char* answer, std::size_t limit);
+// console window is read as Unicode and kept as UTF-8 (`typed` keeps
+// what was typed ahead).  Returns true when the answer was cut.
+bool read_answer(std::FILE* in, char* answer, std::size_t limit, console_input& typed);
 
 // Takes the option value `value` as an answer into `answer` (room for
 // `limit` bytes and the terminator): its bytes up to its first CR or LF
@@ -31,6 +37,7 @@ bool take_answer(const char* value, char* answer, std::size_t limit);
 // standard output carries the glossary source), flushes it so the prompt
 // shows even when input comes from a pipe, and reads the answer from
 // standard input as read_answer does, and returns what it returns.
-bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit);
+bool ask(std::FILE* console, const char* prompt, char* answer, std::size_t limit,
+         console_input& typed);
 
 #endif  // DAREVE_DRIVER_ANSWERS_H_

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "scratch_file.h"
 
 namespace {
@@ -15,11 +15,12 @@ namespace {
 // Reads three answers of at most `limit` bytes from `input`.
 std::vector<std::string> answers(const std::string& input, std::size_t limit) {
   scratch_file file(input);
-  file_handle in = file.open();
+  owned_file in = file.open();
   std::vector<std::string> out;
   char answer[200];
+  console_input typed;
   for (int i = 0; i < 3; ++i) {
-    read_answer(in.get(), answer, limit);
+    read_answer(in.get(), answer, limit, typed);
     out.push_back(answer);
   }
   return out;

@@ -6,6 +6,7 @@
 #include "common/platform.h"
 #include "common/text_buffer.h"
 #include "output/encoding.h"
+#include "output/formats.h"
 
 #ifndef DAREVE_VERSION
 #error "DAREVE_VERSION comes from the project version"
@@ -97,6 +98,7 @@ constexpr value_option value_options[] = {
     {"-o", "--output", &run_settings::output},
     {nullptr, "--output-dir", &run_settings::output_dir},
     {nullptr, "--encoding", &run_settings::encoding},
+    {nullptr, "--format", &run_settings::format},
 };
 
 // Returns the value option `argument` is, exactly, or nullptr.  When it is
@@ -117,60 +119,134 @@ const value_option* value_option_of(const char* argument, const char** value) {
   return nullptr;
 }
 
-// Returns 1 when `argument`, no option, looks like one and could never
+// Returns true when `argument`, no option, looks like one and could never
 // name a glossary: it begins with '-', is longer than one byte, and its
 // part before any '=' holds no '.'.
-int looks_like_an_option(const char* argument) {
+bool looks_like_an_option(const char* argument) {
   if (argument[0] != '-' || argument[1] == '\0')
-    return 0;
+    return false;
   for (const char* p = argument; *p != '\0' && *p != '='; ++p)
     if (*p == '.')
-      return 0;
-  return 1;
+      return false;
+  return true;
 }
 
 // Ends the reading with `action` about the argument `culprit`.
-void decide(command_line& line, command_action action, const char* culprit) {
+void decide(command_line& line, command_action action, const char* culprit = "") {
   line.action = action;
   line.culprit = culprit;
 }
 
+// Sets a flag of `settings`.  Returns the action the flag decides, or
+// convert when it decides none.
+command_action set_flag(run_settings& settings, flag which) {
+  switch (which) {
+    case flag::help:
+      return command_action::help;
+    case flag::version:
+      return command_action::version;
+    case flag::quiet:
+      settings.quiet = true;
+      break;
+    case flag::full_text:
+      settings.full_text = true;
+      break;
+    case flag::to_stdout:
+      settings.stdout_asked = true;
+      break;
+    case flag::force:
+      settings.force = true;
+      break;
+    case flag::none:
+      break;
+  }
+  return command_action::convert;
+}
+
+// The action the glossaries named and the settings decide together, or
+// convert.
+command_action glossary_rules(const command_line& line, bool from_stdin) {
+  const run_settings& settings = line.settings;
+  const std::size_t names = line.glossaries.size();
+  const bool output_is_stdout =
+      settings.output != nullptr && std::strcmp(settings.output, standard_stream_name) == 0;
+  if (names == 0)
+    return command_action::usage;
+  if (settings.stdout_asked && settings.output != nullptr && !output_is_stdout)
+    return command_action::stdout_and_output;
+  if (names > 1 && settings.output != nullptr)
+    return command_action::output_for_many;
+  if (names > 1 && settings.stdout_asked)
+    return command_action::stdout_for_many;
+  if (settings.output_dir != nullptr && settings.output != nullptr)
+    return command_action::output_and_dir;
+  if (settings.output_dir != nullptr && settings.stdout_asked)
+    return command_action::stdout_and_dir;
+  if (names > 1 && from_stdin)
+    return command_action::stdin_not_alone;
+  if (from_stdin && settings.output_dir != nullptr)
+    return command_action::stdin_and_dir;
+  // Standard input holds the glossary: it cannot give the answers too.
+  if (from_stdin && line.options.format->asks_questions &&
+      (settings.author == nullptr || settings.title == nullptr ||
+       settings.description == nullptr))
+    return command_action::stdin_unanswered;
+  return command_action::convert;
+}
+
+// Completes the options of `line`, resolved without a mistake, from its
+// settings: what standard output carries, the text rules and the
+// encoding.
+void complete_options(command_line& line, bool from_stdin) {
+  const run_settings& settings = line.settings;
+  conversion_options& options = line.options;
+  // -o /dev/stdout is standard output too: it then carries the output
+  // alone.
+  options.to_stdout = settings.stdout_asked ||
+                      (settings.output != nullptr &&
+                       (std::strcmp(settings.output, standard_stream_name) == 0 ||
+                        names_standard_output(settings.output))) ||
+                      (from_stdin && settings.output == nullptr);
+  options.output = settings.output;
+  options.output_dir = settings.output_dir;
+  options.quiet = settings.quiet;
+  options.force = settings.force;
+  options.encoding_given = settings.encoding != nullptr;
+  options.text_encoding = settings.encoding != nullptr ? find_encoding(settings.encoding) : nullptr;
+  options.encoding_name = settings.encoding != nullptr ? settings.encoding : "";
+  if (options.format->utf8_text) {
+    options.rules = text_rules::utf8;
+    // The UTF-8 formats decode every text: from UTF-8 unless told.
+    if (options.text_encoding == nullptr) {
+      options.text_encoding = find_encoding("utf-8");
+      options.encoding_name = "utf-8";
+    }
+  } else {
+    options.rules = settings.full_text || settings.encoding != nullptr ? text_rules::full
+                                                                       : text_rules::plain;
+  }
+}
+
 }  // namespace
 
-void read_command_line(int argc, char** argv, command_line& line) {
+void parse_command_line(int argc, char** argv, command_line& line) {
   line = command_line{};
-  line.action = command_action::convert;
-  int names = 0;
   bool only_names = false;
   for (int i = 1; i < argc; ++i) {
     char* argument = argv[i];
     if (only_names) {
-      argv[++names] = argument;
+      line.glossaries.push_back(argument);
       continue;
     }
     if (std::strcmp(argument, "--") == 0) {
       only_names = true;
       continue;
     }
-    switch (flag_of(argument)) {
-      case flag::help:
-        return decide(line, command_action::help, argument);
-      case flag::version:
-        return decide(line, command_action::version, argument);
-      case flag::quiet:
-        line.settings.quiet = 1;
-        continue;
-      case flag::full_text:
-        line.settings.full_text = 1;
-        continue;
-      case flag::to_stdout:
-        line.stdout_asked = 1;
-        continue;
-      case flag::force:
-        line.settings.force = 1;
-        continue;
-      case flag::none:
-        break;
+    if (flag which = flag_of(argument); which != flag::none) {
+      command_action action = set_flag(line.settings, which);
+      if (action != command_action::convert)
+        return decide(line, action, argument);
+      continue;
     }
     const char* value = nullptr;
     if (const value_option* option = value_option_of(argument, &value)) {
@@ -187,72 +263,47 @@ void read_command_line(int argc, char** argv, command_line& line) {
     }
     if (looks_like_an_option(argument))
       return decide(line, command_action::unknown_option, argument);
-    argv[++names] = argument;
+    line.glossaries.push_back(argument);
   }
-  line.glossaries = argv + 1;
-  line.glossary_count = names;
-  apply_glossary_rules(line);
 }
 
-void apply_glossary_rules(command_line& line) {
-  run_settings& settings = line.settings;
+void resolve_command_line(command_line& line) {
+  if (line.action != command_action::convert)
+    return;
+  const run_settings& settings = line.settings;
+  line.options.format = &glossary_source_format();
+  if (settings.format != nullptr) {
+    if (equal_ignoring_case(settings.format, "list"))
+      return decide(line, command_action::list_formats);
+    line.options.format = find_format(settings.format);
+    if (line.options.format == nullptr)
+      return decide(line, command_action::unknown_format, settings.format);
+  }
   if (settings.encoding != nullptr) {
-    settings.full_text = 1;
     if (equal_ignoring_case(settings.encoding, "list"))
-      return decide(line, command_action::list_encodings, nullptr);
+      return decide(line, command_action::list_encodings);
     if (find_encoding(settings.encoding) == nullptr)
       return decide(line, command_action::unknown_encoding, settings.encoding);
   }
-  const int names = line.glossary_count;
-  const bool stdout_asked = line.stdout_asked != 0;
-  const bool output_is_stdout =
-      settings.output != nullptr && std::strcmp(settings.output, standard_stream_name) == 0;
   bool from_stdin = false;
-  for (int i = 0; i < names; ++i)
-    from_stdin = from_stdin || std::strcmp(line.glossaries[i], standard_stream_name) == 0;
-  settings.to_stdout = stdout_asked || output_is_stdout ||
-                       (from_stdin && settings.output == nullptr);
-  decide(line, command_action::convert, nullptr);
-  if (names == 0)
-    decide(line, command_action::usage, nullptr);
-  else if (stdout_asked && settings.output != nullptr && !output_is_stdout)
-    decide(line, command_action::stdout_and_output, nullptr);
-  else if (names > 1 && settings.output != nullptr)
-    decide(line, command_action::output_for_many, nullptr);
-  else if (names > 1 && stdout_asked)
-    decide(line, command_action::stdout_for_many, nullptr);
-  else if (settings.output_dir != nullptr && settings.output != nullptr)
-    decide(line, command_action::output_and_dir, nullptr);
-  else if (settings.output_dir != nullptr && stdout_asked)
-    decide(line, command_action::stdout_and_dir, nullptr);
-  else if (names > 1 && from_stdin)
-    decide(line, command_action::stdin_not_alone, nullptr);
-  else if (from_stdin && settings.output_dir != nullptr)
-    decide(line, command_action::stdin_and_dir, nullptr);
+  for (const std::string& name : line.glossaries)
+    from_stdin = from_stdin || name == standard_stream_name;
+  decide(line, glossary_rules(line, from_stdin));
+  if (line.action == command_action::convert)
+    complete_options(line, from_stdin);
 }
 
-int refuse_run(const char* message) {
+int refuse_run(const std::string& message) {
   std::fflush(stdout);
   std::fputs("dareve: ", stderr);
-  print_name(stderr, message);
+  print_name(stderr, message.c_str());
   std::fputs("\nTry 'dareve --help' for more information.\n", stderr);
   std::fflush(stderr);
   return 1;
 }
 
-namespace {
-
-// Prints "dareve: ", `head`, the argument `culprit` and `tail` as a
-// refused run does.  Returns 1.
-int refuse_with(const char* head, const char* culprit, const char* tail) {
-  char message[path_capacity];
-  std::snprintf(message, sizeof message, "%s%s%s", head, culprit, tail);
-  return refuse_run(message);
-}
-
-}  // namespace
-
 int print_command_message(const command_line& line) {
+  const std::string& culprit = line.culprit;
   switch (line.action) {
     case command_action::help:
       std::fputs(help_text, stdout);
@@ -261,9 +312,9 @@ int print_command_message(const command_line& line) {
       std::fputs("dareve " DAREVE_VERSION "\n", stdout);
       return 0;
     case command_action::unknown_option:
-      return refuse_with("unknown option ", line.culprit, "");
+      return refuse_run("unknown option " + culprit);
     case command_action::missing_value:
-      return refuse_with("option ", line.culprit, " needs a value");
+      return refuse_run("option " + culprit + " needs a value");
     case command_action::output_for_many:
       return refuse_run("option -o needs exactly one glossary");
     case command_action::stdout_for_many:
@@ -272,6 +323,8 @@ int print_command_message(const command_line& line) {
       return refuse_run("options -c and -o exclude each other");
     case command_action::stdin_not_alone:
       return refuse_run("- must be the only glossary");
+    case command_action::stdin_unanswered:
+      return refuse_run("-: give -a, -t and -d when the glossary comes from standard input");
     case command_action::output_and_dir:
       return refuse_run("options -o and --output-dir exclude each other");
     case command_action::stdout_and_dir:
@@ -282,8 +335,12 @@ int print_command_message(const command_line& line) {
       print_encoding_names(stdout);
       return 0;
     case command_action::unknown_encoding:
-      return refuse_with("unknown encoding ", line.culprit,
-                         "; 'dareve --encoding list' names them");
+      return refuse_run("unknown encoding " + culprit + "; 'dareve --encoding list' names them");
+    case command_action::list_formats:
+      print_format_names(stdout);
+      return 0;
+    case command_action::unknown_format:
+      return refuse_run("unknown format " + culprit + "; 'dareve --format list' names them");
     case command_action::usage:
     case command_action::convert:
       break;

@@ -42,6 +42,12 @@ const char* action_name(command_action action) {
       return "stdout-and-dir";
     case command_action::stdin_and_dir:
       return "stdin-and-dir";
+    case command_action::stdin_unanswered:
+      return "stdin-unanswered";
+    case command_action::list_formats:
+      return "list-formats";
+    case command_action::unknown_format:
+      return "unknown-format";
   }
   return "?";
 }
@@ -56,10 +62,11 @@ std::string read(const strings& args) {
     argv.push_back(&arg[0]);
   argv.push_back(nullptr);
   command_line line;
-  read_command_line(static_cast<int>(storage.size()), argv.data(), line);
+  parse_command_line(static_cast<int>(storage.size()), argv.data(), line);
+  resolve_command_line(line);
   std::string out = action_name(line.action);
-  if (line.culprit != nullptr)
-    out += std::string("(") + line.culprit + ")";
+  if (!line.culprit.empty())
+    out += "(" + line.culprit + ")";
   const run_settings& s = line.settings;
   struct {
     const char* name;
@@ -67,7 +74,7 @@ std::string read(const strings& args) {
   } const settings[] = {{"a", s.author},          {"t", s.title},
                         {"d", s.description},     {"src", s.source_language},
                         {"tgt", s.target_language}, {"o", s.output},
-                        {"dir", s.output_dir}};
+                        {"dir", s.output_dir},    {"format", s.format}};
   for (const auto& setting : settings)
     if (setting.value != nullptr)
       out += std::string(" ") + setting.name + "=" + setting.value;
@@ -75,17 +82,22 @@ std::string read(const strings& args) {
     out += " q";
   if (s.encoding != nullptr)
     out += std::string(" enc=") + s.encoding;
-  if (s.full_text)
-    out += " full";
-  if (s.to_stdout)
-    out += " stdout";
-  if (s.force)
-    out += " force";
+  if (line.action == command_action::convert) {
+    const conversion_options& o = line.options;
+    if (o.rules == text_rules::full)
+      out += " full";
+    if (o.rules == text_rules::utf8)
+      out += " utf8";
+    if (o.to_stdout)
+      out += " stdout";
+    if (o.force)
+      out += " force";
+  }
   if (line.action != command_action::help && line.action != command_action::version &&
       line.action != command_action::unknown_option &&
       line.action != command_action::missing_value)
-    for (int i = 0; i < line.glossary_count; ++i)
-      out += std::string(" [") + line.glossaries[i] + "]";
+    for (const std::string& glossary : line.glossaries)
+      out += " [" + glossary + "]";
   return out;
 }
 
@@ -114,21 +126,23 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"-c", "d.qdx"}, "convert stdout [d.qdx]"},
       {{"d.qdx", "--stdout"}, "convert stdout [d.qdx]"},
       {{"-c", "-o", "-", "d.qdx"}, "convert o=- stdout [d.qdx]"},
-      {{"-"}, "convert stdout [-]"},
-      {{"-o", "x.gls", "-"}, "convert o=x.gls [-]"},
-      {{"-c", "-o", "x.gls", "d.qdx"}, "stdout-and-output o=x.gls stdout [d.qdx]"},
-      {{"-c", "a.qdx", "b.qdx"}, "stdout-for-many stdout [a.qdx] [b.qdx]"},
-      {{"--stdout", "a.qdx", "b.qdx"}, "stdout-for-many stdout [a.qdx] [b.qdx]"},
-      {{"-o", "-", "a.qdx", "b.qdx"}, "output-for-many o=- stdout [a.qdx] [b.qdx]"},
-      {{"a.qdx", "-"}, "stdin-not-alone stdout [a.qdx] [-]"},
-      {{"--", "-", "-"}, "stdin-not-alone stdout [-] [-]"},
+      {{"-"}, "stdin-unanswered [-]"},
+      {{"-a", "A", "-t", "T", "-d", "D", "-"}, "convert a=A t=T d=D stdout [-]"},
+      {{"-a", "A", "-t", "T", "-o", "x.gls", "-"}, "stdin-unanswered a=A t=T o=x.gls [-]"},
+      {{"-a", "A", "-t", "T", "-d", "D", "-o", "x.gls", "-"}, "convert a=A t=T d=D o=x.gls [-]"},
+      {{"-c", "-o", "x.gls", "d.qdx"}, "stdout-and-output o=x.gls [d.qdx]"},
+      {{"-c", "a.qdx", "b.qdx"}, "stdout-for-many [a.qdx] [b.qdx]"},
+      {{"--stdout", "a.qdx", "b.qdx"}, "stdout-for-many [a.qdx] [b.qdx]"},
+      {{"-o", "-", "a.qdx", "b.qdx"}, "output-for-many o=- [a.qdx] [b.qdx]"},
+      {{"a.qdx", "-"}, "stdin-not-alone [a.qdx] [-]"},
+      {{"--", "-", "-"}, "stdin-not-alone [-] [-]"},
       {{"-c=1", "d.qdx"}, "unknown(-c=1)"},
       // --encoding names the texts' encoding and implies the full text.
       {{"--encoding", "CP1251", "d.qdx"}, "convert enc=CP1251 full [d.qdx]"},
       {{"--encoding=utf-8", "d.qdx"}, "convert enc=utf-8 full [d.qdx]"},
-      {{"--encoding", "list"}, "list-encodings enc=list full"},
-      {{"--encoding", "LIST"}, "list-encodings enc=LIST full"},
-      {{"--encoding", "klingon", "d.qdx"}, "unknown-encoding(klingon) enc=klingon full [d.qdx]"},
+      {{"--encoding", "list"}, "list-encodings enc=list"},
+      {{"--encoding", "LIST"}, "list-encodings enc=LIST"},
+      {{"--encoding", "klingon", "d.qdx"}, "unknown-encoding(klingon) enc=klingon [d.qdx]"},
       {{"d.qdx", "--encoding"}, "missing(--encoding)"},
       // The last of two values wins; a value is never an option.
       {{"-a", "A1", "--author=A2", "d.qdx"}, "convert a=A2 [d.qdx]"},
@@ -170,8 +184,8 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"a.qdx", "--output-dir"}, "missing(--output-dir)"},
       {{"--output-dir=", "a.qdx"}, "missing(--output-dir)"},
       {{"--output-dir", "out", "-o", "x.gls", "a.qdx"}, "output-and-dir o=x.gls dir=out [a.qdx]"},
-      {{"--output-dir", "out", "-c", "a.qdx"}, "stdout-and-dir dir=out stdout [a.qdx]"},
-      {{"--output-dir", "out", "-"}, "stdin-and-dir dir=out stdout [-]"},
+      {{"--output-dir", "out", "-c", "a.qdx"}, "stdout-and-dir dir=out [a.qdx]"},
+      {{"--output-dir", "out", "-"}, "stdin-and-dir dir=out [-]"},
   };
   for (const auto& c : cases) {
     std::string args;

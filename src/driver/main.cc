@@ -1,11 +1,15 @@
-// dareve: converts a compiled glossary into a glossary source.
+// dareve: converts a compiled glossary into a glossary source, or into
+// another format of glossaries.
 //
-// The run: read the command line, then for each glossary named ask for
-// the answers the options did not give, compose the header block and
-// convert (see convert.h).  Exit status 1 when any glossary failed,
-// else 2 when any was written from a damaged glossary, else 0.
+// The run: read the command line and resolve it, then for each glossary
+// named ask for the answers the options did not give and convert (see
+// convert.h).  Exit status 1 when any glossary failed, else 2 when any
+// was written from a damaged glossary, else 0.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "common/conversion.h"
 #include "common/platform.h"
@@ -13,68 +17,74 @@
 #include "driver/command_line.h"
 #include "driver/console_window.h"
 #include "driver/convert.h"
+#include "driver/run_buffers.h"
 #include "driver/wildcards.h"
 #include "output/encoding.h"
+#include "output/formats.h"
 #include "output/glossary_format.h"
 
 namespace {
 
-// The longest answer read before it is decoded and cut.
-constexpr std::size_t longest_answer = 256;
-
-// Fills `answer` (room for `limit` bytes and the terminator) from the
-// option `value` when it was given, else asks `prompt` on `console`.  With
-// `text_encoding`, an answer that is no valid UTF-8 (bytes of another code
-// page) is decoded from it first; then it is cut to `limit`, never inside
-// a character.  Returns true when the answer was cut.
-bool answer_or_ask(std::FILE* console, const encoding* text_encoding, const char* value,
-                   const char* prompt, char* answer, std::size_t limit) {
-  char raw[longest_answer + 1];
-  const std::size_t read_limit = text_encoding != nullptr ? longest_answer : limit;
+// Fills `answer` with at most `limit` bytes from the option `value` when
+// it was given, else from what is typed after `prompt` on `console`
+// (nothing when `prompt` is nullptr).  With `decode_from`, an answer that
+// is no valid UTF-8 (bytes of another code page) is decoded from it
+// first; then it is cut to `limit`, never inside a character.  Returns
+// true when the answer was cut.
+bool answer_or_ask(std::FILE* console, const encoding* decode_from, const char* value,
+                   const char* prompt, std::size_t limit, console_input& typed,
+                   std::string& answer) {
+  std::vector<char> raw(longest_answer_read + 1);
+  const std::size_t read_limit = decode_from != nullptr ? longest_answer_read : limit;
   bool cut = false;
+  raw[0] = '\0';
   if (value != nullptr)
-    cut = take_answer(value, raw, read_limit);
+    cut = take_answer(value, raw.data(), read_limit);
   else if (prompt != nullptr)
-    cut = ask(console, prompt, raw, read_limit);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(raw);
-  const std::size_t length = std::strlen(raw);
-  if (text_encoding != nullptr && !is_valid_utf8(bytes, length)) {
-    char utf8[utf8_room(longest_answer)];
+    cut = ask(console, prompt, raw.data(), read_limit, typed);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+  const std::size_t length = std::strlen(raw.data());
+  std::vector<char> kept(limit + 1);
+  if (decode_from != nullptr && !is_valid_utf8(bytes, length)) {
+    std::vector<char> utf8(utf8_room(length) + 1);
     long long replaced = 0;
-    std::size_t decoded = decode_to_utf8(*text_encoding, bytes, length, utf8, &replaced);
-    utf8[decoded] = '\0';
-    return take_answer(utf8, answer, limit) || cut;
+    utf8[decode_to_utf8(*decode_from, bytes, length, utf8.data(), &replaced)] = '\0';
+    cut = take_answer(utf8.data(), kept.data(), limit) || cut;
+  } else {
+    cut = take_answer(raw.data(), kept.data(), limit) || cut;
   }
-  return take_answer(raw, answer, limit) || cut;
+  answer = kept.data();
+  return cut;
 }
 
-// Composes the header block of `c` from the options and, for what they
-// leave open, the user's answers, asked on its console in their order;
-// notes in c.field_cut which were cut to their limits.
-void compose_header_for(const run_settings& settings, const encoding* text_encoding,
-                        conversion& c) {
-  char author[max_author_length + 1];
-  char title[max_title_length + 1];
-  char description[max_description_length + 1];
-  char source_language[max_language_length + 1];
-  char target_language[max_language_length + 1];
-  std::FILE* console = c.console;
-  c.field_cut[author_field] = answer_or_ask(console, text_encoding, settings.author,
-                                            "gls Author:", author, max_author_length);
-  c.field_cut[title_field] = answer_or_ask(console, text_encoding, settings.title,
-                                           "gls Title:", title, max_title_length);
-  c.field_cut[description_field] =
-      answer_or_ask(console, text_encoding, settings.description, "gls Description:",
-                    description, max_description_length);
-  c.field_cut[source_language_field] = answer_or_ask(
-      console, text_encoding,
-      settings.source_language ? settings.source_language : default_language, nullptr,
-      source_language, max_language_length);
-  c.field_cut[target_language_field] = answer_or_ask(
-      console, text_encoding,
-      settings.target_language ? settings.target_language : default_language, nullptr,
-      target_language, max_language_length);
-  compose_header(c.header, title, author, description, source_language, target_language);
+// Fills the description of `c` from the options and, for what they
+// leave open, the user's answers, asked on its console in their order
+// when its format writes them; notes which were cut to the format's
+// limits.
+void describe_glossary(const run_settings& settings, conversion& c, console_input& typed) {
+  const conversion_options& options = *c.options;
+  const format_info& format = *options.format;
+  struct {
+    header_field field;
+    const char* value;
+    const char* prompt;
+  } const asked[] = {
+      {author_field, settings.author, "gls Author:"},
+      {title_field, settings.title, "gls Title:"},
+      {description_field, settings.description, "gls Description:"},
+      {source_language_field,
+       settings.source_language ? settings.source_language : default_language, nullptr},
+      {target_language_field,
+       settings.target_language ? settings.target_language : default_language, nullptr},
+  };
+  for (const auto& a : asked) {
+    const std::size_t limit =
+        format.answer_limits != nullptr ? format.answer_limits[a.field] : longest_answer;
+    c.description.cut[a.field] =
+        answer_or_ask(c.console, options.text_encoding, a.value,
+                      format.asks_questions ? a.prompt : nullptr, limit, typed,
+                      c.description.fields[a.field]);
+  }
 }
 
 // Folds the exit status of one glossary into the run's: a failure beats
@@ -90,56 +100,26 @@ int worst_status(int run_status, int glossary_status) {
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
 // status.  Each glossary named is converted in turn, as a run of its own
 // would convert it; one that fails does not stop the others.
-int run(int argc, char** argv, int broken_pipe_ignored) {
+int run(int argc, char** argv, int broken_pipe_ignored, console_input& typed) {
   command_line line;
-  read_command_line(argc, argv, line);
-  const bool mistaken = line.action == command_action::help ||
-                        line.action == command_action::version ||
-                        line.action == command_action::unknown_option ||
-                        line.action == command_action::missing_value;
-  if (!mistaken) {
-    const char* culprit = nullptr;
-    if (!expand_wildcards(line, &culprit)) {
-      char message[path_capacity];
-      std::snprintf(message, sizeof message, "%.4000s: too many files match", culprit);
-      return refuse_run(message);
-    }
-    apply_glossary_rules(line);
+  parse_command_line(argc, argv, line);
+  if (line.action == command_action::convert) {
+    expand_wildcards(line);
+    resolve_command_line(line);
   }
   if (line.action != command_action::convert)
     return print_command_message(line);
-  const run_settings& settings = line.settings;
-  if (std::strcmp(line.glossaries[0], standard_stream_name) == 0) {
-    // Standard input holds the glossary: it cannot give the answers too.
-    if (settings.author == nullptr || settings.title == nullptr ||
-        settings.description == nullptr)
-      return refuse_run("-: give -a, -t and -d when the glossary comes from standard input");
-    if (is_interactive(stdin))
-      return refuse_run("-: standard input is a terminal");
-  }
-  // -o /dev/stdout is standard output too: it then carries the source
-  // alone.
-  const int to_stdout = settings.to_stdout ||
-                        (settings.output != nullptr && names_standard_output(settings.output));
-  const encoding* text_encoding =
-      settings.encoding != nullptr ? find_encoding(settings.encoding) : nullptr;
-  const conversion_options options{settings.output,
-                                   settings.full_text ? text_rules::full : text_rules::plain,
-                                   settings.quiet,
-                                   to_stdout,
-                                   text_encoding,
-                                   settings.encoding,
-                                   settings.output_dir,
-                                   settings.force};
-  // Static: large; the batch's, not any one conversion's.
-  static written_sources written;
+  if (line.glossaries.front() == standard_stream_name && is_interactive(stdin))
+    return refuse_run("-: standard input is a terminal");
+  auto buffers = std::make_unique<run_buffers>();
+  written_outputs written;
   int status = exit_success;
-  for (int i = 0; i < line.glossary_count; ++i) {
+  for (const std::string& glossary : line.glossaries) {
     conversion c;
-    start_conversion(c, line.glossaries[i], options);
-    compose_header_for(settings, text_encoding, c);
-    status = worst_status(status, convert_glossary(c, written));
-    // Whoever read the source has gone: nothing more can reach them.
+    start_conversion(c, glossary, line.options);
+    describe_glossary(line.settings, c, typed);
+    status = worst_status(status, convert_glossary(c, *buffers, written));
+    // Whoever read the output has gone: nothing more can reach them.
     if (c.reader_gone)
       return end_by_broken_pipe(broken_pipe_ignored);
   }
@@ -149,13 +129,13 @@ int run(int argc, char** argv, int broken_pipe_ignored) {
 // Returns `status`, after waiting for Enter when the console window was
 // made for this run alone and would otherwise close before its last line
 // could be read.
-int end_run(int status) {
+int end_run(int status, console_input& typed) {
   std::fflush(stdout);
   if (console_window_is_ours()) {
     std::fputs("Press Enter to close this window.\n", stdout);
     std::fflush(stdout);
     char ignored[1];
-    read_answer(stdin, ignored, 0);
+    read_answer(stdin, ignored, 0, typed);
   }
   return status;
 }
@@ -163,35 +143,33 @@ int end_run(int status) {
 }  // namespace
 
 #ifdef _WIN32
-// Windows hands the arguments over in UTF-16; they are kept in UTF-8, in
-// room for the longest command line Windows allows (32767 UTF-16 units,
-// at most three UTF-8 bytes each, and a terminator an argument).  An
+// Windows hands the arguments over in UTF-16; they are kept in UTF-8.  An
 // argument that is no valid UTF-16 (a lone surrogate) cannot name a file:
 // it is taken as empty, which the naming rules refuse.
 extern "C" int wmain(int argc, wchar_t** wide_argv) {
-  constexpr int max_arguments = 32768 / 2 + 1;
-  static char text[32768 * 4];
-  static char* argv[max_arguments + 1];
-  static char program[] = "dareve.exe";
-  if (argc > max_arguments)
-    argc = max_arguments;
-  argv[0] = program;
-  std::size_t used = 0;
-  static char empty[] = "";
+  std::vector<std::string> arguments(static_cast<std::size_t>(argc));
+  arguments[0] = "dareve.exe";
   for (int i = 1; i < argc; ++i) {
-    argv[i] = used < sizeof text ? text + used : empty;
-    if (argv[i] == empty || !utf8_from_wide(wide_argv[i], argv[i], sizeof text - used))
-      argv[i][0] = '\0';
-    used += std::strlen(argv[i]) + 1;
+    // At most three bytes of UTF-8 for each UTF-16 unit.
+    std::vector<char> text(3 * std::wcslen(wide_argv[i]) + 1);
+    if (!utf8_from_wide(wide_argv[i], text.data(), text.size()))
+      text[0] = '\0';
+    arguments[i] = text.data();
   }
-  argv[argc] = nullptr;
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  const int broken_pipe_ignored = ignore_broken_pipe();
   handle_interrupts();
-  return end_run(run(argc, argv, ignore_broken_pipe()));
+  console_input typed;
+  return end_run(run(argc, argv.data(), broken_pipe_ignored, typed), typed);
 }
 #else
 int main(int argc, char** argv) {
   const int broken_pipe_ignored = ignore_broken_pipe();
   handle_interrupts();
-  return end_run(run(argc, argv, broken_pipe_ignored));
+  console_input typed;
+  return end_run(run(argc, argv, broken_pipe_ignored, typed), typed);
 }
 #endif

@@ -8,8 +8,7 @@
 // Replaces each glossary of `line` whose last component holds '*' or '?'
 // (see is_wildcard_pattern) by the files that match it, in their order; a
 // pattern that matches nothing stays, and fails as its own glossary.
-// Option values are never expanded.  Returns 1, or 0 when the names
-// matched do not fit, with the pattern in *culprit.
-int expand_wildcards(command_line& line, const char** culprit);
+// Option values are never expanded.
+void expand_wildcards(command_line& line);
 
 #endif  // DAREVE_DRIVER_WILDCARDS_H_

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 #include "input/gzip_decoder.h"
@@ -14,12 +15,6 @@ namespace {
 constexpr std::size_t payload_offset_position = 5;
 
 constexpr char temp_file_prefix[] = "qdx";
-
-// One chunk serves the copy, then takes the decoded bytes; the compressed
-// bytes have a buffer of their own, as large as zlib's gzip reader would
-// take.
-using copy_chunk = std::array<unsigned char, 128 * 1024>;
-using compressed_buffer = std::array<unsigned char, 64 * 1024>;
 
 // How a call on the temporary payload file failed.
 enum class temp_call {
@@ -39,9 +34,7 @@ void note_temp_failure(conversion& c, temp_call call, const char* cause = nullpt
   std::size_t length = std::strlen(folder);
   if (length > 1)
     folder[length - 1] = '\0';  // the separator that ends it
-  char context[path_capacity + 32];
-  std::snprintf(context, sizeof context, "temporary folder %s", folder);
-  note_failure_in(c.failure, c.input, context, cause, code);
+  note_failure_in(c.failure, c.input, std::string("temporary folder ") + folder, cause, code);
 }
 
 // Reads up to `count` bytes of `input`, the input of `c`, into `bytes`.
@@ -66,7 +59,7 @@ int write_bytes(std::FILE* file, const unsigned char* bytes, std::size_t count) 
 // Copies everything from `input`'s current position to its end into the
 // temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
 // a read or write error.
-int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& chunk) {
+int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, std::vector<unsigned char>& chunk) {
   for (;;) {
     long got = read_input(c, input, chunk.data(), chunk.size());
     if (got < 0)
@@ -87,7 +80,7 @@ int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, copy_chunk& ch
 // payload are read and dropped, and a payload that begins inside the
 // container's first six bytes begins with those already read.  Returns
 // 1, or 0 on failure.
-int copy_payload(conversion& c, std::FILE* input, file_handle& temp, copy_chunk& chunk) {
+int copy_payload(conversion& c, std::FILE* input, owned_file& temp, std::vector<unsigned char>& chunk) {
   std::array<unsigned char, payload_offset_position + 1> head;
   long got = read_input(c, input, head.data(), head.size());
   if (got < 0)
@@ -154,10 +147,10 @@ std::FILE* create_work_file(conversion& c) {
   std::FILE* file =
       c.work_in_temp
           ? create_temp_file(temp_file_prefix, ".dat", tried, sizeof tried)
-          : create_first_free(tried, sizeof tried, c.input, c.stem, ".dat", file_access::usual,
-                              c.output);
+          : create_first_free(tried, sizeof tried, c.input.c_str(), c.stem, ".dat",
+                              file_access::usual, output_name(c).c_str());
   if (file != nullptr)
-    std::memcpy(c.work_file, tried, std::strlen(tried) + 1);
+    c.work_file = tried;
   else if (c.work_in_temp)
     note_temp_failure(c, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
   else if (tried[0] == '\0')
@@ -170,18 +163,18 @@ std::FILE* create_work_file(conversion& c) {
 // Decompresses the payload file of `c` into a new work file.  Returns 1
 // at the end of the payload, 0 on failure; c.cut_short is
 // 1 when the payload ended inside a gzip member.
-int decompress_payload(conversion& c, copy_chunk& chunk) {
-  file_handle work(create_work_file(c));
+int decompress_payload(conversion& c, container_buffers& buffers) {
+  owned_file work(create_work_file(c));
   if (!work)
     return 0;
-  file_handle payload(open_for_reading(c.payload_file));
+  owned_file payload(open_for_reading(c.payload_file.c_str()));
   if (!payload) {
     note_temp_failure(c, temp_call::platform);
     return 0;
   }
-  static compressed_buffer compressed;
-  gzip_buffers buffers{compressed.data(), compressed.size(), chunk.data(), chunk.size()};
-  gzip_outcome outcome = decode_gzip(payload.get(), work.get(), buffers);
+  gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(), buffers.chunk.data(),
+                    buffers.chunk.size()};
+  gzip_outcome outcome = decode_gzip(payload.get(), work.get(), gzip);
   if (!note_decoding_failure(c, outcome))
     return 0;
   c.cut_short = outcome == gzip_outcome::cut_short;
@@ -200,7 +193,7 @@ std::FILE* create_payload_file(conversion& c) {
   char tried[path_capacity] = "";
   std::FILE* file = create_temp_file(temp_file_prefix, ".tmp", tried, sizeof tried);
   if (file != nullptr)
-    std::memcpy(c.payload_file, tried, std::strlen(tried) + 1);
+    c.payload_file = tried;
   else
     note_temp_failure(c, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
   return file;
@@ -208,31 +201,31 @@ std::FILE* create_payload_file(conversion& c) {
 
 }  // namespace
 
-int unpack_container(conversion& c) {
-  // Static: large, and one conversion runs at a time.
-  static copy_chunk chunk;
-  if (is_wildcard_pattern(c.input)) {
+int unpack_container(conversion& c, container_buffers& buffers) {
+  buffers.chunk.resize(copy_chunk_size);
+  buffers.compressed.resize(compressed_buffer_size);
+  if (is_wildcard_pattern(c.input.c_str())) {
     // What the run's wildcards left: a pattern that matched no file.
     note_failure(c.failure, c.input, "no file matches");
     return 0;
   }
-  file_handle input_file(c.from_stdin ? nullptr : open_for_reading(c.input));
+  owned_file input_file(c.from_stdin ? nullptr : open_for_reading(c.input.c_str()));
   if (!c.from_stdin && !input_file) {
     note_system_failure(c.failure, c.input);
     return 0;
   }
   std::FILE* input = c.from_stdin ? standard_input_in_binary() : input_file.get();
-  file_handle temp(create_payload_file(c));
+  owned_file temp(create_payload_file(c));
   if (!temp)
     return 0;
-  int unpacked = copy_payload(c, input, temp, chunk);
+  int unpacked = copy_payload(c, input, temp, buffers.chunk);
   input_file.reset();
   temp.reset();
   if (unpacked)
-    unpacked = decompress_payload(c, chunk);
+    unpacked = decompress_payload(c, buffers);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
-  remove_file(c.payload_file);
-  c.payload_file[0] = '\0';
+  remove_file(c.payload_file.c_str());
+  c.payload_file.clear();
   return unpacked;
 }

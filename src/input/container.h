@@ -5,8 +5,21 @@
 #define DAREVE_INPUT_CONTAINER_H_
 
 #include <cstddef>
+#include <vector>
 
 #include "common/conversion.h"
+
+// Bytes the unpacking copies and decodes through: one chunk serves the
+// copy, then takes the decoded bytes; the compressed bytes have a buffer
+// of their own, as large as zlib's gzip reader would take.
+constexpr std::size_t copy_chunk_size = 128 * 1024;
+constexpr std::size_t compressed_buffer_size = 64 * 1024;
+
+// The unpacking's buffers, which belong to the run.
+struct container_buffers {
+  std::vector<unsigned char> chunk;
+  std::vector<unsigned char> compressed;
+};
 
 // Unpacks the input of `c` (a file, or standard input, read from its
 // start to its end) into a new work file: in the temporary folder when
@@ -20,7 +33,7 @@
 // gzip signature (it is taken as it is stored); 0 on any failure, noted in
 // c.failure.  The temporary payload file is removed on
 // every path; a work file it made stays on disk for the caller.  The
-// input is only read.
-int unpack_container(conversion& c);
+// input is only read.  Reads and decodes through `buffers`.
+int unpack_container(conversion& c, container_buffers& buffers);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

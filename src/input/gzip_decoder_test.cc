@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 #include "fixture_builder.h"
@@ -27,7 +27,7 @@ struct decoded {
 
 // Reads the whole of the file `name`.
 std::string read_back(const char* name) {
-  file_handle file(open_for_reading(name));
+  owned_file file(open_for_reading(name));
   if (!file)
     throw std::runtime_error("cannot reopen a temporary file");
   std::string bytes;
@@ -42,11 +42,11 @@ std::string read_back(const char* name) {
 decoded decode(const std::string& payload, std::size_t input_size, std::size_t output_size) {
   scratch_file source(payload);
   char sink_name[path_capacity];
-  file_handle sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
+  owned_file sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
   if (!sink)
     throw std::runtime_error("cannot create a temporary file");
   std::vector<unsigned char> input(input_size), output(output_size);
-  file_handle file = source.open();
+  owned_file file = source.open();
   gzip_outcome outcome =
       decode_gzip(file.get(), sink.get(), {input.data(), input_size, output.data(), output_size});
   bool closed = close_file(sink);
@@ -166,8 +166,8 @@ TEST(GzipDecoderTest, WriteError) {
   scratch_file member(gzip(sample_text(10)));
   scratch_file other;
   // A sink open only for reading takes no bytes.
-  file_handle payload = member.open();
-  file_handle read_only_sink = other.open();
+  owned_file payload = member.open();
+  owned_file read_only_sink = other.open();
   // An earlier failure's cause, as a batch's earlier glossary may leave
   // it: the failure now must be told by its own.
 #ifdef _WIN32
@@ -195,10 +195,10 @@ TEST(GzipDecoderTest, ReadError) {
   gzip_buffers buffers{input.data(), input.size(), output.data(), output.size()};
   // A payload open only for writing gives no bytes.
   char name[path_capacity];
-  file_handle write_only(create_temp_file("qdx", ".tmp", name, sizeof name));
+  owned_file write_only(create_temp_file("qdx", ".tmp", name, sizeof name));
   ASSERT_TRUE(write_only);
   char sink_name[path_capacity];
-  file_handle sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
+  owned_file sink(create_temp_file("qdx", ".tmp", sink_name, sizeof sink_name));
   ASSERT_TRUE(sink);
   EXPECT_EQ(gzip_outcome::read_error, decode_gzip(write_only.get(), sink.get(), buffers));
   write_only.reset();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/file_handle.h"
+#include "common/owned_file.h"
 #include "common/platform.h"
 #include "scratch_file.h"
 
@@ -17,7 +17,7 @@ namespace {
 // "type:length@start" and, for a term record, "[headword|definition]".
 std::string walk(const std::string& bytes) {
   scratch_file work(bytes);
-  file_handle file = work.open();
+  owned_file file = work.open();
   static record_stream stream;
   start_record_stream(stream, file.get());
   std::string description;
@@ -146,14 +146,14 @@ TEST(RecordStream, WalksPastFourGibibytes) {
   const unsigned char term[] = {0x91, 0x01, 'z', 0x00, 0x01, 'q'};
   const std::uint64_t term_offset = sizeof big_record + 0xFFFFFFF0ull;
   {
-    file_handle out(std::fopen(work.name(), "r+b"));
+    owned_file out(std::fopen(work.name(), "r+b"));
     ASSERT_TRUE(out);
     ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, out.get()));
     ASSERT_EQ(1, seek_file(out.get(), term_offset));
     ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, out.get()));
     ASSERT_EQ(1, close_file(out));
   }
-  file_handle file = work.open();
+  owned_file file = work.open();
   static record_stream stream;
   start_record_stream(stream, file.get());
   record_head head;

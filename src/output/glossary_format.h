@@ -2,9 +2,12 @@
 #ifndef DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
 #define DAREVE_OUTPUT_GLOSSARY_FORMAT_H_
 
+#include <array>
 #include <cstddef>
 
-#include "common/conversion.h"
+// The composed header block, written at the top of the glossary source.
+constexpr std::size_t header_text_size = 1024;
+using header_block = std::array<char, header_text_size>;
 
 // Longest answers kept, in bytes.
 constexpr std::size_t max_author_length = 30;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text_buffer.h"
+
 namespace {
 
 // Returns 1 when `ch` is one of allowed_chars (never the terminator).
@@ -56,20 +58,19 @@ constexpr bool has_refused_byte(std::uint64_t word) {
          has_zero_byte(word ^ (ones * '^')) || has_zero_byte(word ^ (ones * '`'));
 }
 
-// Index of the first refused byte of `text` from `start` on, looking at
-// whole words while they lie inside the buffer.  The terminating zero is
-// refused, so the scan always stops inside the buffer.
-std::size_t first_refused(const text_buffer& text, std::size_t start) {
-  std::size_t i = start;
-  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+// Index of the first refused byte of the `length` bytes at `text`, or
+// `length`, looking at whole words first.
+std::size_t first_refused(const char* text, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= length; i += sizeof(std::uint64_t)) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
+    std::memcpy(&word, text + i, sizeof word);
     if (has_refused_byte(word))
       break;
   }
-  while (i < text.size() && allowed_table[static_cast<unsigned char>(text[i])])
+  while (i < length && allowed_table[static_cast<unsigned char>(text[i])])
     ++i;
-  return i < text.size() ? i : text.size() - 1;
+  return i;
 }
 
 }  // namespace
@@ -78,46 +79,21 @@ int is_allowed_char(unsigned char ch) {
   return allowed_table[ch];
 }
 
-std::size_t filter_text(text_buffer& text, int is_definition, bool* cut) {
-  std::size_t end;
-  if (!is_definition && allowed_table[static_cast<unsigned char>(text[0])]) {
-    // A headword's first byte is never taken for a '$' cut.
-    end = 1;
-    while (end + 1 < text.size() && text[end] != '$' &&
-           allowed_table[static_cast<unsigned char>(text[end])])
-      ++end;
-  } else {
-    end = first_refused(text, 0);
-  }
-  if (cut != nullptr)
-    *cut = text[end] != '\0' && (is_definition || text[end] != '$' || end == 0);
-  text[end] = '\0';
-  return end;
+std::size_t plain_length(std::string_view text) {
+  return first_refused(text.data(), text.size());
 }
 
-int starts_a_term(const text_buffer& text, text_rules rules) {
-  unsigned char first = static_cast<unsigned char>(text[0]);
-  if (rules == text_rules::plain)
-    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-  // A line that began with '#' or ';' would read as a header or comment
-  // line, and a blank or space-led headword as none.
-  return first > ' ' && first != 0x7F && first != '#' && first != ';';
-}
-
-std::size_t keep_full_text(text_buffer& text, int is_definition) {
-  std::size_t kept = 0;
-  bool in_controls = false;
-  for (std::size_t at = 0; text[at] != '\0'; ++at) {
-    unsigned char ch = static_cast<unsigned char>(text[at]);
-    if (!is_definition && at > 0 && ch == '$')
+bool starts_a_term(std::string_view headword, text_rules rules) {
+  if (headword.empty())
+    return false;
+  const unsigned char first = static_cast<unsigned char>(headword[0]);
+  switch (rules) {
+    case text_rules::plain:
+      return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    case text_rules::full:
+      return first > ' ' && first != 0x7F && first != '#' && first != ';';
+    case text_rules::utf8:
       break;
-    bool control = ch < 0x20 || ch == 0x7F;
-    if (!control)
-      text[kept++] = static_cast<char>(ch);
-    else if (!in_controls)
-      text[kept++] = ' ';
-    in_controls = control;
   }
-  text[kept] = '\0';
-  return kept;
+  return true;
 }

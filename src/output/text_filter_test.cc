@@ -7,13 +7,9 @@
 
 namespace {
 
-std::string filtered(const std::string& text, int is_definition) {
-  text_buffer buffer;
-  buffer.fill('x');  // bytes past the terminator must not matter
-  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
-  std::size_t length = filter_text(buffer, is_definition);
-  EXPECT_EQ(std::strlen(buffer.data()), length);
-  return buffer.data();
+// What the plain rules keep of `text`.
+std::string filtered(const std::string& text) {
+  return text.substr(0, plain_length(text));
 }
 
 TEST(TextFilter, PermittedSetIsLettersSpaceDigitsAndAllButFourPunctuationMarks) {
@@ -26,34 +22,40 @@ TEST(TextFilter, PermittedSetIsLettersSpaceDigitsAndAllButFourPunctuationMarks) 
   }
 }
 
-TEST(TextFilter, HeadwordAndDefinitionRules) {
+TEST(TextFilter, ATextEndsAtItsFirstRefusedByte) {
   struct {
     const char* text;
-    int is_definition;
     const char* expected;
   } cases[] = {
-      {"Apple$2", 0, "Apple"},
-      {"x$", 0, "x"},
-      {"$x$y", 0, "$x"},  // position 0 is never a '$' cut
-      {"$", 0, "$"},
-      {"X-ray (med.)", 0, "X-ray (med.)"},
-      {"caf\xE9", 0, "caf"},
-      {"caf\xE9", 1, "caf"},
-      {"a *bold* word", 1, "a "},
-      {"<a href=\"x/y\">link</a>", 1, "<a href=\"x/y\">link</a>"},
-      {"one\nline", 1, "one"},
-      {"tab\there", 1, "tab"},
-      {"cr\rlf", 1, "cr"},
-      {"cost $5", 1, "cost $5"},
-      {"cost $5", 0, "cost "},
-      {"^up~", 0, ""},
-      {"a`b", 1, "a"},
-      {"", 0, ""},
-      {"", 1, ""},
+      {"X-ray (med.)", "X-ray (med.)"},
+      {"caf\xE9", "caf"},
+      {"a *bold* word", "a "},
+      {"<a href=\"x/y\">link</a>", "<a href=\"x/y\">link</a>"},
+      {"one\nline", "one"},
+      {"tab\there", "tab"},
+      {"cr\rlf", "cr"},
+      {"cost $5", "cost $5"},
+      {"^up~", ""},
+      {"a`b", "a"},
+      {"", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, filtered(c.text, c.is_definition))
-        << c.text << " as " << (c.is_definition ? "definition" : "headword");
+    EXPECT_EQ(c.expected, filtered(c.text)) << c.text;
+}
+
+TEST(TextFilter, WhichHeadwordsBeginATerm) {
+  // Every first byte, by each rules: a letter; for the full text anything
+  // but a control, a space, '#' and ';'; for the UTF-8 formats anything.
+  for (int ch = 1; ch < 256; ++ch) {
+    const std::string headword = std::string(1, static_cast<char>(ch)) + "x";
+    const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    const bool full = ch > ' ' && ch != 0x7F && ch != '#' && ch != ';';
+    EXPECT_EQ(letter, starts_a_term(headword, text_rules::plain)) << ch;
+    EXPECT_EQ(full, starts_a_term(headword, text_rules::full)) << ch;
+    EXPECT_TRUE(starts_a_term(headword, text_rules::utf8)) << ch;
+  }
+  for (text_rules rules : {text_rules::plain, text_rules::full, text_rules::utf8})
+    EXPECT_FALSE(starts_a_term("", rules));
 }
 
 TEST(TextFilter, EveryByteValueAtEveryPositionOfALongDefinition) {
@@ -65,7 +67,7 @@ TEST(TextFilter, EveryByteValueAtEveryPositionOfALongDefinition) {
       text[position] = static_cast<char>(ch);
       std::string expected =
           is_allowed_char(static_cast<unsigned char>(ch)) ? text : text.substr(0, position);
-      ASSERT_EQ(expected, filtered(text, 1)) << position << " " << ch;
+      ASSERT_EQ(expected, filtered(text)) << position << " " << ch;
     }
   }
 }

@@ -1,17 +1,18 @@
-#include "output/glossary_writer.h"
+#include "driver/writing_stage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/platform.h"
-#include "output/glossary_format.h"
+#include "output/formats.h"
 
 namespace {
 
@@ -49,13 +50,15 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     std::ofstream earlier(fs::u8path(path("dict.gls")), std::ios::binary);
     earlier << "earlier";
   }
-  static conversion c;
-  start_conversion(c, path("dict.qdx").c_str(), conversion_options{nullptr, text_rules::plain, 1, 0});
-  ASSERT_EQ(1, compose_header(c.header, "T", "A", "D"));
-  std::strcpy(c.work_file, path("dict.dat").c_str());
-  std::strcpy(c.output, path("dict.gls").c_str());
-  std::strcpy(c.output_target, c.output);
-  EXPECT_EQ(0, write_glossary_source(c));
+  conversion_options options;
+  options.format = &glossary_source_format();
+  options.quiet = true;
+  conversion c;
+  start_conversion(c, path("dict.qdx"), options);
+  c.work_file = path("dict.dat");
+  add_output_file(c.outputs, path("dict.gls"), false);
+  auto buffers = std::make_unique<run_buffers>();
+  EXPECT_EQ(0, write_output(c, *buffers));
   EXPECT_TRUE(c.failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;

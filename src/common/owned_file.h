@@ -1,7 +1,7 @@
 // Owning FILE handles: a file closes on every path out of a function, and
 // a file whose close matters is closed explicitly with close_file.
-#ifndef DAREVE_COMMON_FILE_HANDLE_H_
-#define DAREVE_COMMON_FILE_HANDLE_H_
+#ifndef DAREVE_COMMON_OWNED_FILE_H_
+#define DAREVE_COMMON_OWNED_FILE_H_
 
 #include <cstdio>
 #include <memory>
@@ -11,11 +11,11 @@
 struct file_closer {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+using owned_file = std::unique_ptr<std::FILE, file_closer>;
 
 // Flushes and closes `file`.  Returns 1 when every byte written reached the
 // system and the close succeeded, 0 otherwise.  `file` is empty afterwards.
-inline int close_file(file_handle& file) {
+inline int close_file(owned_file& file) {
   std::FILE* raw = file.release();
   if (raw == nullptr)
     return 0;
@@ -26,4 +26,4 @@ inline int close_file(file_handle& file) {
   return !error && !flush_failed && !close_failed;
 }
 
-#endif  // DAREVE_COMMON_FILE_HANDLE_H_
+#endif  // DAREVE_COMMON_OWNED_FILE_H_

@@ -1,0 +1,130 @@
+#include "common/output_files.h"
+
+#include "common/new_file.h"
+#include "common/platform.h"
+
+void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout) {
+  files.emplace_back();
+  files.back().name = name;
+  files.back().to_stdout = to_stdout;
+}
+
+bool check_output_files(std::vector<output_file>& files, failure_note& failure) {
+  for (output_file& file : files) {
+    if (file.to_stdout)
+      continue;
+    if (file.target.empty()) {
+      char target[path_capacity];
+      if (!resolve_links(file.name.c_str(), target, sizeof target)) {
+        note_system_failure(failure, file.name);
+        return false;
+      }
+      file.target = target;
+    }
+    replace_check check = check_replaceable(file.target.c_str());
+    if (check == replace_check::refused) {
+      note_system_failure(failure, file.name);
+      return false;
+    }
+    file.in_place = check == replace_check::in_place;
+    file.earlier = check == replace_check::replaceable;
+  }
+  return true;
+}
+
+namespace {
+
+// Opens the checked `file` for writing.  Returns true, or false with the
+// failure noted.
+bool open_output_file(output_file& file, failure_note& failure) {
+  if (file.to_stdout)
+    return true;
+  if (file.in_place) {
+    file.file.reset(open_for_writing_in_place(file.target.c_str()));
+    if (!file.file)
+      note_system_failure(failure, file.name);
+    return static_cast<bool>(file.file);
+  }
+  // A fresh file that takes an earlier one's place is private until it
+  // has that file's group and permission bits.
+  char tried[path_capacity] = "";
+  file.file.reset(create_first_free(tried, sizeof tried, file.target.c_str(),
+                                    file.target.size(), ".tmp",
+                                    file.earlier ? file_access::owner_only : file_access::usual));
+  if (!file.file) {
+    if (tried[0] == '\0')
+      note_failure(failure, file.name, no_free_name);
+    else
+      note_system_failure(failure, file.name);
+    return false;
+  }
+  file.fresh = tried;
+  if (file.earlier)
+    copy_metadata(file.target.c_str(), file.file.get(), file.fresh.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool open_output_files(std::vector<output_file>& files, failure_note& failure) {
+  for (output_file& file : files) {
+    if (!open_output_file(file, failure))
+      return false;
+  }
+  return true;
+}
+
+bool close_output_files(std::vector<output_file>& files, failure_note& failure) {
+  bool closed = true;
+  for (output_file& file : files) {
+    if (file.to_stdout) {
+      std::FILE* out = standard_output_in_binary();
+      clear_io_error();
+      if (std::fflush(out) != 0 || std::ferror(out)) {
+        note_io_failure(failure, file.name);
+        closed = false;
+      }
+      continue;
+    }
+    if (file.file && !close_file(file.file)) {
+      note_io_failure(failure, file.name);
+      closed = false;
+    }
+  }
+  return closed;
+}
+
+bool commit_output_files(std::vector<output_file>& files, failure_note& failure) {
+  for (output_file& file : files) {
+    if (file.fresh.empty())
+      continue;
+    if (!replace_file(file.fresh.c_str(), file.target.c_str())) {
+      note_system_failure(failure, file.name);
+      abandon_output_files(files);
+      return false;
+    }
+    file.fresh.clear();
+  }
+  return true;
+}
+
+void abandon_output_files(std::vector<output_file>& files) {
+  for (output_file& file : files) {
+    file.file.reset();
+    if (!file.fresh.empty())
+      remove_file(file.fresh.c_str());
+    file.fresh.clear();
+  }
+}
+
+std::FILE* stream_of(output_file& file) {
+  return file.to_stdout ? standard_output_in_binary() : file.file.get();
+}
+
+bool any_earlier(const std::vector<output_file>& files) {
+  for (const output_file& file : files) {
+    if (file.earlier)
+      return true;
+  }
+  return false;
+}

@@ -1,0 +1,141 @@
+#include "driver/writing_stage.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "common/owned_file.h"
+#include "common/platform.h"
+#include "output/formats.h"
+
+namespace {
+
+constexpr long long terms_per_dot = 100;
+
+// The progress of the terms: a dot is printed while the term that follows
+// each full hundred is written.
+struct progress_dots {
+  bool shown;      // dots are printed
+  bool at_once;    // each is flushed: someone watches the console
+  long long last;  // the count at which the last dot was printed
+};
+
+// Notes that `count` terms were written before the next one.
+void count_term(progress_dots& dots, long long count) {
+  if (count - terms_per_dot != dots.last)
+    return;
+  if (dots.shown)
+    std::fputc('.', stdout);
+  if (dots.at_once)
+    std::fflush(stdout);
+  dots.last = count;
+}
+
+// Walks the records of `work`, the work file of `c`, and hands each term
+// its text rules keep to `writer`, counting what they met.  Returns 1 at
+// the end of the stream, 0 on a failure of the writer or a read error on
+// the work file (noted).
+int write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers& buffers) {
+  const conversion_options& options = *c.options;
+  const text_rules_setup setup{options.rules, options.text_encoding,
+                               options.format->line_breaks};
+  term_walk& walk = buffers.walk;
+  start_term_walk(walk, work,
+                  options.rules == text_rules::plain ? definition_reach::plain_limit
+                                                     : definition_reach::whole_record);
+  prepare_text_buffers(buffers.texts);
+  progress_dots dots{c.show_progress, c.show_progress && is_interactive(stdout) != 0, 0};
+  text_counts counts;
+  stored_term stored;
+  term_text text;
+  bool written = true;
+  while (written && next_term(walk, stored)) {
+    if (!apply_text_rules(setup, stored.headword, stored.definition, stored.definition_went_on,
+                          buffers.texts, text, counts))
+      continue;
+    written = writer.add_term(text);
+    if (written) {
+      count_term(dots, c.terms_written);
+      ++c.terms_written;
+    }
+  }
+  c.term_records = walk.term_records;
+  c.terms_left_out = counts.left_out;
+  c.texts_cut = counts.texts_cut;
+  c.replaced = counts.replaced;
+  c.text_not_utf8 = counts.not_utf8;
+  int error = 0;
+  if (written && term_walk_failed(walk, &error)) {
+    note_system_error(c.failure, c.work_file, error);
+    return 0;
+  }
+  return written;
+}
+
+// Writes the whole output of `c`, its files open: the writer's beginning,
+// the terms of the work file, its end.  Returns 1 when every byte reached
+// the files and they are closed, 0 otherwise (noted).
+int write_contents(conversion& c, run_buffers& buffers) {
+  const format_info& format = *c.options->format;
+  if (c.show_progress) {
+    std::fputs("writing ", stdout);
+    std::fputs(format.label, stdout);
+    std::fflush(stdout);
+  }
+  std::unique_ptr<term_writer> writer = format.make_writer(c, buffers.output);
+  if (!writer->begin(c.description))
+    return 0;
+  owned_file work(open_for_reading(c.work_file.c_str()));
+  if (!work) {
+    note_system_failure(c.failure, c.work_file);
+    return 0;
+  }
+  if (!write_terms(c, work.get(), *writer, buffers) || !writer->finish())
+    return 0;
+  return close_output_files(c.outputs, c.failure);
+}
+
+// Returns true when the new output of `c` may not take an earlier one's
+// place: it holds no term, or comes from a payload cut short or not
+// compressed (a web page saved under the glossary's name, a download cut
+// short), and --force does not say otherwise.
+bool keeps_the_earlier_output(const conversion& c) {
+  return any_earlier(c.outputs) && !c.options->force &&
+         (c.terms_written == 0 || c.cut_short || c.not_compressed);
+}
+
+}  // namespace
+
+int write_output(conversion& c, run_buffers& buffers) {
+  const conversion_options& options = *c.options;
+  c.terms_written = 0;
+  if (c.show_progress) {
+    std::fputs(options.format->name, stdout);
+    std::fputs(" filename:", stdout);
+    print_name(stdout, output_name(c).c_str());
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  }
+  // The folder of --output-dir is made for the first output that goes
+  // there, and stays.
+  if (options.output_dir != nullptr && !make_folder(options.output_dir)) {
+    note_failure_in(c.failure, c.input, options.output_dir, nullptr, last_system_error());
+    return 0;
+  }
+  if (!check_output_files(c.outputs, c.failure) || !open_output_files(c.outputs, c.failure) ||
+      !write_contents(c, buffers)) {
+    // Earlier outputs, if any, are still whole.
+    abandon_output_files(c.outputs);
+    return 0;
+  }
+  if (keeps_the_earlier_output(c)) {
+    abandon_output_files(c.outputs);
+    c.earlier_kept = true;
+  } else if (!commit_output_files(c.outputs, c.failure)) {
+    return 0;
+  }
+  remove_file(c.work_file.c_str());
+  c.work_file.clear();
+  if (c.show_progress)
+    std::printf("%lld terms written to file!\n", c.terms_written);
+  return 1;
+}

@@ -1,0 +1,43 @@
+#include "output/formats.h"
+
+#include "common/text_buffer.h"
+#include "output/glossary_format.h"
+#include "output/gls_writer.h"
+#include "output/tsv_writer.h"
+
+namespace {
+
+// The glossary source keeps its header's fields to the old compiler's
+// limits, in the header's order.
+constexpr std::size_t glossary_source_limits[header_field_count] = {
+    max_title_length, max_author_length, max_description_length, max_language_length,
+    max_language_length};
+
+constexpr const char* gls_refused[] = {".dat", ".gls", nullptr};
+constexpr const char* tsv_refused[] = {".dat", ".tsv", nullptr};
+
+const format_info formats[] = {
+    {"gls", "GLS", ".gls", gls_refused, "a name ending in .dat or .gls would be overwritten",
+     false, false, true, glossary_source_limits, make_gls_writer},
+    {"tsv", "TSV", ".tsv", tsv_refused, "a name ending in .dat or .tsv would be overwritten",
+     true, true, false, nullptr, make_tsv_writer},
+};
+
+}  // namespace
+
+const format_info& glossary_source_format() {
+  return formats[0];
+}
+
+const format_info* find_format(const char* name) {
+  for (const format_info& format : formats) {
+    if (equal_ignoring_case(name, format.name))
+      return &format;
+  }
+  return nullptr;
+}
+
+void print_format_names(std::FILE* out) {
+  for (const format_info& format : formats)
+    std::fprintf(out, "%s\n", format.name);
+}

@@ -1,0 +1,48 @@
+#include "output/tsv_writer.h"
+
+#include "output/output_sink.h"
+
+namespace {
+
+// Writes `text` to `sink` escaped: runs without a byte to escape go as
+// they are.
+bool put_escaped(output_sink& sink, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char ch = text[at];
+    const char* escape = ch == '\\' ? "\\\\" : ch == '\t' ? "\\t" : ch == '\n' ? "\\n" : nullptr;
+    if (escape == nullptr)
+      continue;
+    if (!put(sink, text.substr(start, at - start)) || !put(sink, escape))
+      return false;
+    start = at + 1;
+  }
+  return put(sink, text.substr(start));
+}
+
+class tsv_writer : public term_writer {
+ public:
+  tsv_writer(conversion& c, output_buffers& buffers) {
+    output_file& file = c.outputs.front();
+    start_sink(sink_, stream_of(file), file.name, buffers.sink, c.failure);
+  }
+
+  // No header line: every line is a term.
+  bool begin(const glossary_description&) override { return true; }
+
+  bool add_term(const term_text& text) override {
+    return put_escaped(sink_, text.headword) && put(sink_, "\t") &&
+           put_escaped(sink_, text.definition) && put(sink_, "\n");
+  }
+
+  bool finish() override { return flush_sink(sink_); }
+
+ private:
+  output_sink sink_;
+};
+
+}  // namespace
+
+std::unique_ptr<term_writer> make_tsv_writer(conversion& c, output_buffers& buffers) {
+  return std::make_unique<tsv_writer>(c, buffers);
+}
