@@ -69,9 +69,10 @@ stage stage_of(int pid) {
       continue;
     std::string name(target, static_cast<std::size_t>(length));
     std::string leaf = name.substr(name.rfind('/') + 1);
-    payload = payload || (leaf.rfind("qdx", 0) == 0 && ends_with(leaf, ".tmp"));
+    const bool payload_file = leaf.rfind("qdx", 0) == 0 && ends_with(leaf, ".tmp");
+    payload = payload || payload_file;
     work = work || ends_with(leaf, ".dat");
-    fresh = fresh || ends_with(leaf, ".gls.tmp");
+    fresh = fresh || (!payload_file && ends_with(leaf, ".tmp"));
   }
   closedir(folder);
   if (fresh)
@@ -188,6 +189,10 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
        busy_after("zlib header@", stage::decompressing), busy, true},
       {"while the glossary source is written", busy, {"dict.qdx"}, default_answers, false,
        busy_after("writing GLS", stage::writing), busy},
+      {"while a tab-separated file is written",
+       {{"dict.qdx", busy_glossary()}, {"dict.tsv", earlier_source}},
+       {"--format", "tsv", "dict.qdx"}, "", false, busy_after("writing TSV", stage::writing),
+       {{"dict.qdx", busy_glossary()}, {"dict.tsv", earlier_source}}},
       {"while waiting to open a FIFO where the source goes",
        {{"dict.qdx", ant}}, {"dict.qdx"}, default_answers, false,
        waiting_after("gls filename:dict.gls\n"), {{"dict.qdx", ant}, {"dict.gls", ""}}, true,
