@@ -181,10 +181,22 @@ std::vector<long> characters(const std::string& text, const std::string& encodin
 
 // `text` in `encoding` as --encoding writes it: control runs one space,
 // C1 controls and what is no character U+FFFD, counted in *replaced.
-std::string decoded(const std::string& text, const std::string& encoding, long* replaced) {
+std::string decoded(const std::string& text, const std::string& encoding, long* replaced,
+                    bool keep_breaks = false) {
   std::string out;
   bool in_controls = false;
+  long previous = 0;
   for (long point : characters(text, encoding)) {
+    const long before = previous;
+    previous = point;
+    if (keep_breaks && (point == '\r' || point == '\n' || point == '\t')) {
+      in_controls = false;
+      if (point == '\t')
+        out += '\t';
+      else if (point == '\r' || before != '\r')
+        out += '\n';
+      continue;
+    }
     bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
     if (control && !in_controls)
       out += ' ';
@@ -219,12 +231,13 @@ std::string up_to_dollar(const std::string& headword) {
   return dollar == std::string::npos ? headword : headword.substr(0, dollar);
 }
 
-}  // namespace
-
-model_output model_writing_stage(const std::string& records, bool full_text,
-                                 const char* encoding) {
-  full_text = full_text || encoding != nullptr;
-  model_output out;
+// Walks the term records of `records` as the work file's reader does,
+// calling `take` with each term's stored headword (after its first zero
+// byte and '$' after its first byte), its definition (read up to the
+// plain limit from the stream or, with `whole`, up to its record's end)
+// and whether the definition went on past the plain limit.
+template <typename Take>
+void walk_terms(const std::string& records, bool whole, model_output& out, Take take) {
   std::uint64_t at = 0;
   const std::uint64_t size = records.size();
   while (at < size) {
@@ -250,55 +263,96 @@ model_output model_writing_stage(const std::string& records, bool full_text,
         ++field;
         headword = read_text(records, field, headword_length);
       }
-      if (headword.empty() || !begins_a_term(headword[0], full_text))
-        ++out.left_out;
-      if (!headword.empty() && begins_a_term(headword[0], full_text)) {
-        std::string definition;
-        bool longer = false;
-        if (field + 2 <= size) {
-          std::uint64_t definition_length =
-              static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
-              static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
-          field += 2;
-          // The whole text ends with its record; the plain rules read on.
-          const std::uint64_t record_end = payload_start + length;
-          if (full_text)
-            definition_length = field >= record_end ? 0
-                                : std::min(definition_length, record_end - field);
-          std::uint64_t limit = full_text ? max_full_definition_length : max_definition_length;
-          // A text past the limit is cut there: it counts when a byte
-          // that is no zero byte follows the limit.
-          definition = read_text(records, field,
-                                 definition_length > limit ? limit + 1 : definition_length);
-          if (definition.size() > limit) {
-            longer = true;
-            definition.resize(limit);
-          }
+      std::string definition;
+      bool longer = false;
+      if (field + 2 <= size) {
+        std::uint64_t definition_length =
+            static_cast<unsigned char>(records[static_cast<std::size_t>(field)]) * 256u +
+            static_cast<unsigned char>(records[static_cast<std::size_t>(field + 1)]);
+        field += 2;
+        // The whole text ends with its record; the plain rules read on.
+        const std::uint64_t record_end = payload_start + length;
+        if (whole)
+          definition_length = field >= record_end ? 0
+                              : std::min(definition_length, record_end - field);
+        std::uint64_t limit = whole ? max_full_definition_length : max_definition_length;
+        // A text past the limit is cut there: it counts when a byte that
+        // is no zero byte follows the limit.
+        definition = read_text(records, field,
+                               definition_length > limit ? limit + 1 : definition_length);
+        if (definition.size() > limit) {
+          longer = true;
+          definition.resize(limit);
         }
-        if (encoding != nullptr) {
-          out.blocks += decoded(up_to_dollar(headword), encoding, &out.replaced) + "\r\n" +
-                        decoded(definition, encoding, &out.replaced) + "\r\n\r\n";
-        } else if (full_text) {
-          std::string kept_headword = whole(headword, true), kept_definition = whole(definition, false);
-          out.not_utf8 = out.not_utf8 || !valid_utf8(kept_headword) || !valid_utf8(kept_definition);
-          out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
-        } else {
-          std::string kept_headword = cut(headword, true), kept_definition = cut(definition, false);
-          out.texts_cut += (kept_headword != up_to_dollar(headword)) +
-                           (longer || kept_definition != definition);
-          out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
-        }
-        ++out.count;
       }
+      take(up_to_dollar(headword), headword, definition, longer);
     }
     at = payload_start + length;
   }
+}
+
+// `text` with '\\', tab and LF escaped.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char ch : text)
+    out += ch == '\\' ? "\\\\" : ch == '\t' ? "\\t" : ch == '\n' ? "\\n" : std::string(1, ch);
   return out;
 }
 
-std::string model_console(const std::string& output_name, long count) {
+}  // namespace
+
+model_output model_writing_stage(const std::string& records, bool full_text,
+                                 const char* encoding) {
+  full_text = full_text || encoding != nullptr;
+  model_output out;
+  walk_terms(records, full_text, out,
+             [&](const std::string& stored, const std::string& headword,
+                 const std::string& definition, bool longer) {
+               if (headword.empty() || !begins_a_term(headword[0], full_text)) {
+                 ++out.left_out;
+                 return;
+               }
+               if (encoding != nullptr) {
+                 out.blocks += decoded(stored, encoding, &out.replaced) + "\r\n" +
+                               decoded(definition, encoding, &out.replaced) + "\r\n\r\n";
+               } else if (full_text) {
+                 std::string kept_headword = whole(headword, true),
+                             kept_definition = whole(definition, false);
+                 out.not_utf8 = out.not_utf8 || !valid_utf8(kept_headword) ||
+                                !valid_utf8(kept_definition);
+                 out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
+               } else {
+                 std::string kept_headword = cut(headword, true),
+                             kept_definition = cut(definition, false);
+                 out.texts_cut += (kept_headword != stored) +
+                                  (longer || kept_definition != definition);
+                 out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
+               }
+               ++out.count;
+             });
+  return out;
+}
+
+model_output model_tsv(const std::string& records, const char* encoding) {
+  model_output out;
+  walk_terms(records, true, out,
+             [&](const std::string& stored, const std::string&, const std::string& definition,
+                 bool) {
+               if (stored.empty()) {
+                 ++out.left_out;
+                 return;
+               }
+               out.blocks += escaped(decoded(stored, encoding, &out.replaced)) + "\t" +
+                             escaped(decoded(definition, encoding, &out.replaced, true)) + "\n";
+               ++out.count;
+             });
+  return out;
+}
+
+std::string model_console(const std::string& output_name, long count, const std::string& format,
+                          const std::string& label) {
   long dots = count > 0 ? (count - 1) / 100 : 0;
-  return "gls filename:" + output_name + "\nwriting GLS" +
+  return format + " filename:" + output_name + "\nwriting " + label +
          std::string(static_cast<std::size_t>(dots), '.') + std::to_string(count) +
          " terms written to file!\n";
 }

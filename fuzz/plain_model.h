@@ -26,9 +26,17 @@ struct model_output {
 model_output model_writing_stage(const std::string& records, bool full_text = false,
                                  const char* encoding = nullptr);
 
+// What the tab-separated writer must make of `records`: every term with a
+// headword, its texts decoded from `encoding` ("utf-8" or
+// "windows-1252") to UTF-8, a headword's control runs a space, a
+// definition's line breaks (CR LF, CR, LF) LF and its tabs kept, then
+// '\\', tab and LF escaped; a line a term.
+model_output model_tsv(const std::string& records, const char* encoding = "utf-8");
+
 // The console of a successful writing stage for `output_name` and `count`
 // terms: the file name line, the progress line with its dots and the
 // count.
-std::string model_console(const std::string& output_name, long count);
+std::string model_console(const std::string& output_name, long count,
+                          const std::string& format = "gls", const std::string& label = "GLS");
 
 #endif  // DAREVE_FUZZ_PLAIN_MODEL_H_

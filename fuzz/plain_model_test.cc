@@ -82,4 +82,21 @@ TEST(PlainModel, FullText) {
   EXPECT_EQ("w\r\n" + definition + "\r\n\r\n", model_writing_stage(long_term, true).blocks);
 }
 
+TEST(PlainModel, TabSeparated) {
+  // One record of 21 bytes stating a definition of 255: it ends with the
+  // record.  An empty headword is left out.
+  std::string payload = bytes({0x06}) + "a\tb$cd" + bytes({0x00, 0xFF}) + "x\\y\r\nz\x01\x02w\t!";
+  std::string records = bytes({0x01, static_cast<int>(payload.size())}) + payload +
+                        bytes({0x81, 0x00});
+  model_output out = model_tsv(records);
+  EXPECT_EQ("a b\tx\\\\y\\nz w\\t!\n", out.blocks);
+  EXPECT_EQ(1, out.count);
+  EXPECT_EQ(2, out.term_records);
+  EXPECT_EQ(1, out.left_out);
+  // Bytes that are no UTF-8 are one U+FFFD each.
+  model_output bad = model_tsv(bytes({0xC1, 0x01, 0xE9, 0x00, 0x01, 0xE9}));
+  EXPECT_EQ("\xEF\xBF\xBD\t\xEF\xBF\xBD\n", bad.blocks);
+  EXPECT_EQ(2, bad.replaced);
+}
+
 }  // namespace

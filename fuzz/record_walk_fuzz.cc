@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "fuzz_support.h"
 #include "driver/writing_stage.h"
+#include "output/encoding.h"
 #include "output/formats.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -46,5 +47,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the full text finds the text not UTF-8 where the model does");
     remove_file(output.c_str());
   }
+  // And by the UTF-8 formats' rules, into a tab-separated file.
+  conversion_options options;
+  options.format = find_format("tsv");
+  options.rules = text_rules::utf8;
+  options.text_encoding = find_encoding("utf-8");
+  options.encoding_name = "utf-8";
+  conversion c;
+  start_conversion(c, "walk.qdx", options);
+  c.work_file = work;
+  const std::string tsv = scratch_dir() + "/walk.tsv";
+  add_output_file(c.outputs, tsv, false);
+  write_whole_file(work, data, size);
+  take_console();
+  FUZZ_CHECK(write_output(c, *buffers) == 1, "the tab-separated stage succeeds on any stream");
+  const model_output model = model_tsv(records);
+  FUZZ_CHECK(read_whole_file(tsv) == model.blocks, "the tab-separated file is the model's");
+  FUZZ_CHECK(take_console() == model_console(tsv, model.count, "tsv", "TSV"),
+             "the console shows the model's count and dots");
+  FUZZ_CHECK(c.term_records == model.term_records && c.terms_left_out == model.left_out &&
+                 c.replaced == model.replaced,
+             "the stage counts as the model does");
+  remove_file(tsv.c_str());
   return 0;
 }
