@@ -15,6 +15,7 @@
 #include <random>
 
 #include "e2e_support.h"
+#include "output/term_sorter.h"
 
 namespace {
 
@@ -51,16 +52,32 @@ const std::string& busy_glossary() {
   return glossary;
 }
 
-// What the run is doing, as the files it holds open tell.
-enum class stage { other, copying, decompressing, writing };
+// A glossary whose StarDict index outgrows the sort's memory, so that it
+// spills: short terms, more of them than the budget holds.
+const std::string& spilling_glossary() {
+  static const std::string glossary = [] {
+    std::string records;
+    const long terms = static_cast<long>(sort_budget / 24) + 100000;
+    for (long i = 0; i < terms; ++i)
+      records += term("w" + std::to_string(i), "d");
+    gzip_options stored;
+    stored.level = 0;
+    return container(gzip(records, stored));
+  }();
+  return glossary;
+}
 
-// Reads the files process `pid` holds open (POSIX programs only).
-stage stage_of(int pid) {
-  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+// What the run is doing, as the files it holds open tell.
+enum class stage { other, copying, decompressing, writing, spilling };
+
+// Reads the files `program` holds open (POSIX programs only).  Its fresh
+// files are the ".tmp" files in its folder.
+stage stage_of(const running_program& program) {
+  std::string fds = "/proc/" + std::to_string(program.pid) + "/fd";
   DIR* folder = opendir(fds.c_str());
   if (folder == nullptr)
     return stage::other;
-  bool payload = false, work = false, fresh = false;
+  bool payload = false, work = false, fresh = false, spill = false;
   while (dirent* entry = readdir(folder)) {
     char target[4096];
     std::string link = fds + "/" + entry->d_name;
@@ -72,9 +89,12 @@ stage stage_of(int pid) {
     const bool payload_file = leaf.rfind("qdx", 0) == 0 && ends_with(leaf, ".tmp");
     payload = payload || payload_file;
     work = work || ends_with(leaf, ".dat");
-    fresh = fresh || (!payload_file && ends_with(leaf, ".tmp"));
+    spill = spill || (leaf.rfind("qdx", 0) == 0 && ends_with(leaf, ".spill"));
+    fresh = fresh || (name.rfind(program.dir + "/", 0) == 0 && ends_with(leaf, ".tmp"));
   }
   closedir(folder);
+  if (spill)
+    return stage::spilling;
   if (fresh)
     return stage::writing;
   if (work)
@@ -87,7 +107,7 @@ stage stage_of(int pid) {
 bool wait_for_stage(const running_program& program, stage wanted, double seconds = 30) {
   auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
-    if (stage_of(program.pid) == wanted)
+    if (stage_of(program) == wanted)
       return true;
     if (wait_for_end(program, 0))
       return false;
@@ -193,6 +213,11 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
        {{"dict.qdx", busy_glossary()}, {"dict.tsv", earlier_source}},
        {"--format", "tsv", "dict.qdx"}, "", false, busy_after("writing TSV", stage::writing),
        {{"dict.qdx", busy_glossary()}, {"dict.tsv", earlier_source}}},
+      {"while a StarDict index spills and merges",
+       {{"dict.qdx", spilling_glossary()}, {"dict.ifo", earlier_source}},
+       {"--format", "stardict", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"}, "", false,
+       busy_after("writing StarDict", stage::spilling),
+       {{"dict.qdx", spilling_glossary()}, {"dict.ifo", earlier_source}}},
       {"while waiting to open a FIFO where the source goes",
        {{"dict.qdx", ant}}, {"dict.qdx"}, default_answers, false,
        waiting_after("gls filename:dict.gls\n"), {{"dict.qdx", ant}, {"dict.gls", ""}}, true,

@@ -106,6 +106,7 @@ struct conversion {
                                  // (without --encoding)
   bool reader_gone = false;      // the output went to a pipe or FIFO whose
                                  // reader has gone
+  std::vector<std::string> format_notes;  // what the writer tells
   failure_note failure;
 };
 

@@ -1,12 +1,15 @@
 #include "common/output_files.h"
 
+#include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 
-void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout) {
+void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout,
+                     bool stale) {
   files.emplace_back();
   files.back().name = name;
   files.back().to_stdout = to_stdout;
+  files.back().stale = stale;
 }
 
 bool check_output_files(std::vector<output_file>& files, failure_note& failure) {
@@ -68,7 +71,7 @@ bool open_output_file(output_file& file, failure_note& failure) {
 
 bool open_output_files(std::vector<output_file>& files, failure_note& failure) {
   for (output_file& file : files) {
-    if (!open_output_file(file, failure))
+    if (!file.stale && !open_output_file(file, failure))
       return false;
   }
   return true;
@@ -94,7 +97,96 @@ bool close_output_files(std::vector<output_file>& files, failure_note& failure) 
   return closed;
 }
 
+namespace {
+
+// Renames the earlier file of each of `files` aside, to a free name
+// beside it, noted in `aside` (empty where there was none).  Returns
+// true, or false with the failure noted (what was moved stays noted).
+bool move_aside(std::vector<output_file>& files, std::vector<std::string>& aside,
+                failure_note& failure) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const output_file& file = files[i];
+    if (!file.earlier)
+      continue;
+    char name[path_capacity] = "";
+    for (unsigned number = 0; number <= max_name_number; ++number) {
+      if (!make_numbered_name(name, sizeof name, file.target.c_str(), file.target.size(),
+                              number, ".old") ||
+          !name_taken(name))
+        break;
+    }
+    if (name[0] == '\0' || name_taken(name)) {
+      note_failure(failure, file.name, no_free_name);
+      return false;
+    }
+    if (!replace_file(file.target.c_str(), name)) {
+      note_system_failure(failure, file.name);
+      return false;
+    }
+    aside[i] = name;
+  }
+  return true;
+}
+
+// Puts back the files moved aside.
+void put_back(std::vector<output_file>& files, const std::vector<std::string>& aside) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!aside[i].empty())
+      replace_file(aside[i].c_str(), files[i].target.c_str());
+  }
+}
+
+// Renames the fresh files of `files` in, the first last.  Returns true,
+// or false with the failure noted and the ones renamed in taken back.
+bool rename_in(std::vector<output_file>& files, failure_note& failure) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 1; i < files.size(); ++i)
+    order.push_back(i);
+  order.push_back(0);
+  std::vector<std::size_t> renamed;
+  for (std::size_t i : order) {
+    output_file& file = files[i];
+    if (file.stale || file.fresh.empty())
+      continue;
+    if (!replace_file(file.fresh.c_str(), file.target.c_str())) {
+      note_system_failure(failure, file.name);
+      // Back to their fresh names, for abandon_output_files to remove.
+      for (std::size_t back : renamed)
+        replace_file(files[back].target.c_str(), files[back].fresh.c_str());
+      return false;
+    }
+    renamed.push_back(i);
+  }
+  return true;
+}
+
+// Puts a set of several files in place together (see
+// commit_output_files).
+bool commit_set(std::vector<output_file>& files, failure_note& failure) {
+  std::vector<std::string> aside(files.size());
+  hold_interrupts();
+  const bool moved = move_aside(files, aside, failure);
+  const bool committed = moved && rename_in(files, failure);
+  if (!committed)
+    put_back(files, aside);
+  release_interrupts();
+  if (!committed) {
+    abandon_output_files(files);
+    return false;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    files[i].fresh.clear();
+    if (!aside[i].empty())
+      remove_file(aside[i].c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
 bool commit_output_files(std::vector<output_file>& files, failure_note& failure) {
+  if (files.size() > 1)
+    return commit_set(files, failure);
   for (output_file& file : files) {
     if (file.fresh.empty())
       continue;
@@ -119,6 +211,14 @@ void abandon_output_files(std::vector<output_file>& files) {
 
 std::FILE* stream_of(output_file& file) {
   return file.to_stdout ? standard_output_in_binary() : file.file.get();
+}
+
+void make_stale(output_file& file) {
+  file.file.reset();
+  if (!file.fresh.empty())
+    remove_file(file.fresh.c_str());
+  file.fresh.clear();
+  file.stale = true;
 }
 
 bool any_earlier(const std::vector<output_file>& files) {

@@ -21,12 +21,17 @@ struct output_file {
   bool in_place = false;    // no regular file (a FIFO, a device, a
                             // descriptor's name): written itself
   bool earlier = false;     // an earlier regular file stands at target
-  owned_file file;         // open while it is written (not standard
+  bool stale = false;       // not written: an earlier file of the set
+                            // (another variant, a reader's cache) that
+                            // goes when the set is put in place
+  owned_file file;          // open while it is written (not standard
                             // output, which is never closed)
 };
 
-// Makes `name`, shown as given, an output file of `files`.
-void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout);
+// Makes `name`, shown as given, an output file of `files`; a `stale` one
+// is not written, only removed with an earlier set.
+void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout,
+                     bool stale = false);
 
 // Works out where each of `files` leads (through links), unless its
 // target is known already, and whether what
@@ -49,14 +54,24 @@ bool open_output_files(std::vector<output_file>& files, failure_note& failure);
 // first failure noted.
 bool close_output_files(std::vector<output_file>& files, failure_note& failure);
 
-// Puts the closed fresh files in place of their targets.  Returns true,
-// or false with the failure noted: the fresh files are then removed and
-// the targets are as they were.
+// Puts the closed fresh files in place of their targets.  One file takes
+// its target's place in one step.  A set of several is put in place
+// together, with interrupts held off: the earlier files of the set, stale
+// ones included, are moved aside to fresh names in their folders, the new
+// ones renamed in (the first of `files` last), then the moved-aside ones
+// removed.  Returns true, or false with the failure noted: the fresh
+// files are then removed and the targets are as they were (moved-aside
+// files put back).
 bool commit_output_files(std::vector<output_file>& files, failure_note& failure);
 
 // Gives up: closes what is open and removes every fresh file; the
 // targets are as they were.
 void abandon_output_files(std::vector<output_file>& files);
+
+// Gives up the fresh file of `file` alone, which becomes stale: its
+// target goes with the earlier set instead (a format that writes another
+// variant).
+void make_stale(output_file& file);
 
 // The stream `file` is written through: standard output, or the file
 // opened for it.

@@ -166,6 +166,12 @@ int names_standard_output(const char* path) {
   return descriptor_named(path) == 1;
 }
 
+int names_a_stream(const char* path) {
+  struct stat info;
+  return descriptor_named(path) >= 0 ||
+         (stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+}
+
 int remove_file(const char* path) {
   interrupts_blocked blocked;
   int removed = unlink(path) == 0;
@@ -362,6 +368,23 @@ int end_by_broken_pipe(int caller_ignored) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGPIPE);
   return 1;
+}
+
+namespace {
+
+// The signal mask before hold_interrupts.  Only the main thread holds
+// interrupts, and not twice at once.
+sigset_t mask_before_hold;
+
+}  // namespace
+
+void hold_interrupts() {
+  sigset_t set = interrupt_set();
+  sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
+}
+
+void release_interrupts() {
+  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
 void handle_interrupts() {

@@ -127,14 +127,21 @@ constexpr UINT control_c_exit = 0xC000013Au;
 
 // The handler runs on a thread of its own: the registry of files made
 // (files_made.h) and the file system change together under this lock, and
-// the handler takes it too.
-SRWLOCK files_made_lock = SRWLOCK_INIT;
+// the handler takes it too.  A critical section, so that the main thread
+// may take it again while it holds interrupts off (hold_interrupts);
+// made on first use, by whichever thread comes first.
+CRITICAL_SECTION& files_made_lock() {
+  static CRITICAL_SECTION lock;
+  static const bool made = (InitializeCriticalSection(&lock), true);
+  (void)made;
+  return lock;
+}
 
 // Holds the lock on the list of files made for as long as it lives.
 class files_made_locked {
  public:
-  files_made_locked() { AcquireSRWLockExclusive(&files_made_lock); }
-  ~files_made_locked() { ReleaseSRWLockExclusive(&files_made_lock); }
+  files_made_locked() { EnterCriticalSection(&files_made_lock()); }
+  ~files_made_locked() { LeaveCriticalSection(&files_made_lock()); }
   files_made_locked(const files_made_locked&) = delete;
   files_made_locked& operator=(const files_made_locked&) = delete;
 };
@@ -154,7 +161,7 @@ BOOL WINAPI end_by_interrupt(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-      AcquireSRWLockExclusive(&files_made_lock);
+      EnterCriticalSection(&files_made_lock());
       remove_every_made_file(delete_by_name);
       TerminateProcess(GetCurrentProcess(), control_c_exit);
       ExitProcess(control_c_exit);
@@ -254,6 +261,11 @@ int remove_file(const char* path) {
 
 int names_standard_output(const char*) {
   return 0;
+}
+
+int names_a_stream(const char* path) {
+  // \\.\ names devices and pipes, not files.
+  return std::strncmp(path, "\\\\.\\", 4) == 0 || std::strncmp(path, "//./", 4) == 0;
 }
 
 std::FILE* standard_input_in_binary() {
@@ -656,6 +668,14 @@ int is_broken_pipe(int code) {
 
 int end_by_broken_pipe(int) {
   return 1;
+}
+
+void hold_interrupts() {
+  EnterCriticalSection(&files_made_lock());
+}
+
+void release_interrupts() {
+  LeaveCriticalSection(&files_made_lock());
 }
 
 void handle_interrupts() {

@@ -49,6 +49,11 @@ std::FILE* standard_output_in_binary();
 // POSIX /dev/stdout, /dev/fd/1, /proc/self/fd/1), else 0.
 int names_standard_output(const char* path);
 
+// Returns 1 when `path` names a stream rather than a file: a descriptor
+// of this process (/dev/stdout, /dev/fd/N), or through its links a FIFO
+// or a device (on Windows a \\.\ name), else 0.
+int names_a_stream(const char* path);
+
 // Opens the existing `path` for binary writing in place, truncating it;
 // a name that stands for a descriptor of this process (/dev/stdout,
 // /dev/fd/N) writes where that descriptor writes, truncating nothing.
@@ -244,6 +249,13 @@ int end_by_broken_pipe(int caller_ignored);
 // doing or waiting for, and prints nothing.  A signal the caller ignores
 // (nohup, a background job) stays ignored.
 void handle_interrupts();
+
+// Holds interrupts off until release_interrupts, for a few calls that
+// must happen together or not at all (the renames that put a set of
+// files in place).  An interrupt meanwhile acts once they are released.
+// The file calls above may be made while they are held.
+void hold_interrupts();
+void release_interrupts();
 
 // The files the run has made are those create_new_file created; each
 // stays the run's until remove_file removes it or replace_file puts it in

@@ -187,6 +187,12 @@ command_action glossary_rules(const command_line& line, bool from_stdin) {
     return command_action::stdin_not_alone;
   if (from_stdin && settings.output_dir != nullptr)
     return command_action::stdin_and_dir;
+  // Several files cannot go to one stream.
+  if (writes_a_set(*line.options.format) &&
+      (settings.stdout_asked || output_is_stdout ||
+       (settings.output != nullptr && names_a_stream(settings.output)) ||
+       (from_stdin && settings.output == nullptr)))
+    return command_action::set_to_stream;
   // Standard input holds the glossary: it cannot give the answers too.
   if (from_stdin && line.options.format->asks_questions &&
       (settings.author == nullptr || settings.title == nullptr ||
@@ -332,6 +338,9 @@ int print_command_message(const command_line& line) {
       return refuse_run("options -c and --output-dir exclude each other");
     case command_action::stdin_and_dir:
       return refuse_run("-: standard input has no name to write under --output-dir; give -o");
+    case command_action::set_to_stream:
+      return refuse_run(std::string(line.options.format->name) +
+                        " writes several files: give -o NAME or --output-dir");
     case command_action::list_encodings:
       print_encoding_names(stdout);
       return 0;

@@ -54,6 +54,8 @@ enum class command_action {
   output_and_dir,     // -o with --output-dir
   stdout_and_dir,     // -c with --output-dir
   stdin_and_dir,      // "-" with --output-dir
+  set_to_stream,      // a format of several files to standard output or
+                      // another stream
   list_encodings,     // --encoding list: print the names (exit status 0)
   unknown_encoding,   // --encoding with a name it does not know
   list_formats,       // --format list: print the names (exit status 0)

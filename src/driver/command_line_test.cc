@@ -48,6 +48,8 @@ const char* action_name(command_action action) {
       return "list-formats";
     case command_action::unknown_format:
       return "unknown-format";
+    case command_action::set_to_stream:
+      return "set-to-stream";
   }
   return "?";
 }
@@ -186,6 +188,19 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"--output-dir", "out", "-o", "x.gls", "a.qdx"}, "output-and-dir o=x.gls dir=out [a.qdx]"},
       {{"--output-dir", "out", "-c", "a.qdx"}, "stdout-and-dir dir=out [a.qdx]"},
       {{"--output-dir", "out", "-"}, "stdin-and-dir dir=out [-]"},
+      // --format: names in any case; a format of several files takes no
+      // stream.
+      {{"--format", "TSV", "d.qdx"}, "convert format=TSV utf8 [d.qdx]"},
+      {{"--format=list"}, "list-formats format=list"},
+      {{"--format", "csv", "d.qdx"}, "unknown-format(csv) format=csv [d.qdx]"},
+      {{"--format", "tsv", "-"}, "convert format=tsv utf8 stdout [-]"},
+      {{"--format", "stardict", "d.qdx"}, "convert format=stardict utf8 [d.qdx]"},
+      {{"--format", "stardict", "-c", "d.qdx"}, "set-to-stream format=stardict [d.qdx]"},
+      {{"--format", "stardict", "-o", "-", "d.qdx"}, "set-to-stream o=- format=stardict [d.qdx]"},
+      {{"--format", "stardict", "-a", "A", "-t", "T", "-d", "D", "-"},
+       "set-to-stream a=A t=T d=D format=stardict [-]"},
+      {{"--format", "stardict", "-a", "A", "-t", "T", "-d", "D", "-o", "x", "-"},
+       "convert a=A t=T d=D o=x format=stardict utf8 [-]"},
   };
   for (const auto& c : cases) {
     std::string args;

@@ -6,11 +6,16 @@
 
 #include "common/file_names.h"
 #include "common/new_file.h"
+#include "common/text_buffer.h"
 #include "driver/writing_stage.h"
 #include "input/container.h"
 #include "output/formats.h"
 
 namespace {
+
+// The longest suffix a set adds to the name of its main file, less the
+// main one's: ".dict.dz" for ".ifo", and room for a fresh file's number.
+constexpr std::size_t longest_member_suffix = sizeof(".idx.oft.9999.tmp") - 1;
 
 // Removes whatever `c` made that is still on disk: its work file (the
 // stages remove the payload file and the fresh files themselves).
@@ -80,25 +85,41 @@ int name_files(conversion& c) {
     name = name_in_output_dir(c);
   else
     name = c.input.substr(0, c.stem) + format.suffix;
-  if (name.size() >= path_capacity) {
+  // -o names a set by its main file, whose suffix it may leave out.
+  if (given != nullptr && writes_a_set(format) &&
+      !(name.size() >= std::strlen(format.suffix) &&
+        equal_ignoring_case(name.c_str() + name.size() - std::strlen(format.suffix),
+                            format.suffix)))
+    name += format.suffix;
+  if (name.size() + longest_member_suffix >= path_capacity) {
     note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
     return 0;
   }
   add_output_file(c.outputs, name, options.to_stdout);
+  if (writes_a_set(format)) {
+    const std::string base = name.substr(0, name.size() - std::strlen(format.suffix));
+    for (const char* const* suffix = format.member_suffixes; *suffix != nullptr; ++suffix)
+      add_output_file(c.outputs, base + *suffix, false);
+    for (const char* const* suffix = format.stale_suffixes; *suffix != nullptr; ++suffix)
+      add_output_file(c.outputs, base + *suffix, false, true);
+  }
   if (options.to_stdout)
     return 1;
-  if (!c.from_stdin && (same_file(c.input.c_str(), name.c_str()) ||
-                        (given != nullptr && same_entry(c.input.c_str(), name.c_str())))) {
-    note_failure(c.failure, name,
-                 given != nullptr ? "is the input" : "is the input under another name");
-    return 0;
+  for (output_file& output : c.outputs) {
+    const char* path = output.name.c_str();
+    if (!c.from_stdin && (same_file(c.input.c_str(), path) ||
+                          (given != nullptr && same_entry(c.input.c_str(), path)))) {
+      note_failure(c.failure, output.name,
+                   given != nullptr ? "is the input" : "is the input under another name");
+      return 0;
+    }
+    char target[path_capacity];
+    if (!resolve_links(path, target, sizeof target)) {
+      note_system_failure(c.failure, output.name);
+      return 0;
+    }
+    output.target = target;
   }
-  char target[path_capacity];
-  if (!resolve_links(name.c_str(), target, sizeof target)) {
-    note_system_failure(c.failure, name);
-    return 0;
-  }
-  c.outputs.back().target = target;
   return 1;
 }
 
@@ -119,7 +140,7 @@ bool written_earlier(const conversion& c, const written_outputs& written) {
 void remember_written(const conversion& c, written_outputs& written) {
   for (const output_file& output : c.outputs) {
     file_identity target;
-    if (!output.to_stdout && identify_file(output.name.c_str(), &target))
+    if (!output.to_stdout && !output.stale && identify_file(output.name.c_str(), &target))
       written.push_back(target);
   }
 }
@@ -177,6 +198,8 @@ int report_outcome(const conversion& c) {
     report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
                              std::to_string(records) + " (empty headwords)");
   report_cut_answers(c);
+  for (const std::string& note : c.format_notes)
+    report_note(c.input, note);
   std::fflush(c.console);
   return c.cut_short || c.not_compressed || c.replaced > 0 || c.terms_written == 0
              ? exit_warning

@@ -52,8 +52,11 @@ int write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers
     if (!apply_text_rules(setup, stored.headword, stored.definition, stored.definition_went_on,
                           buffers.texts, text, counts))
       continue;
-    written = writer.add_term(text);
-    if (written) {
+    const term_result result = writer.add_term(text);
+    written = result != term_result::failed;
+    if (result == term_result::left_out) {
+      ++counts.left_out;
+    } else if (result == term_result::written) {
       count_term(dots, c.terms_written);
       ++c.terms_written;
     }
@@ -91,6 +94,7 @@ int write_contents(conversion& c, run_buffers& buffers) {
   }
   if (!write_terms(c, work.get(), *writer, buffers) || !writer->finish())
     return 0;
+  c.format_notes = writer->notes();
   return close_output_files(c.outputs, c.failure);
 }
 
@@ -127,9 +131,11 @@ int write_output(conversion& c, run_buffers& buffers) {
     abandon_output_files(c.outputs);
     return 0;
   }
-  if (keeps_the_earlier_output(c)) {
+  // A format that has no empty output writes none.
+  const bool nothing_to_write = c.terms_written == 0 && !options.format->writes_empty;
+  if (keeps_the_earlier_output(c) || nothing_to_write) {
     abandon_output_files(c.outputs);
-    c.earlier_kept = true;
+    c.earlier_kept = any_earlier(c.outputs);
   } else if (!commit_output_files(c.outputs, c.failure)) {
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "common/text_buffer.h"
 #include "output/glossary_format.h"
 #include "output/gls_writer.h"
+#include "output/stardict_writer.h"
 #include "output/tsv_writer.h"
 
 namespace {
@@ -15,12 +16,22 @@ constexpr std::size_t glossary_source_limits[header_field_count] = {
 
 constexpr const char* gls_refused[] = {".dat", ".gls", nullptr};
 constexpr const char* tsv_refused[] = {".dat", ".tsv", nullptr};
+constexpr const char* stardict_refused[] = {".dat", ".ifo", ".idx", ".dict", ".dz", nullptr};
+// The .dict takes the definitions first; one of it and the .dict.dz is
+// left as the set's (see stardict_writer.h).
+constexpr const char* stardict_members[] = {".idx", ".dict.dz", ".dict", nullptr};
+constexpr const char* stardict_stale[] = {".idx.oft", nullptr};
 
 const format_info formats[] = {
-    {"gls", "GLS", ".gls", gls_refused, "a name ending in .dat or .gls would be overwritten",
-     false, false, true, glossary_source_limits, make_gls_writer},
-    {"tsv", "TSV", ".tsv", tsv_refused, "a name ending in .dat or .tsv would be overwritten",
-     true, true, false, nullptr, make_tsv_writer},
+    {"gls", "GLS", ".gls", nullptr, nullptr, gls_refused,
+     "a name ending in .dat or .gls would be overwritten", false, false, true,
+     glossary_source_limits, true, make_gls_writer},
+    {"tsv", "TSV", ".tsv", nullptr, nullptr, tsv_refused,
+     "a name ending in .dat or .tsv would be overwritten", true, true, false, nullptr, true,
+     make_tsv_writer},
+    {"stardict", "StarDict", ".ifo", stardict_members, stardict_stale, stardict_refused,
+     "a name ending in .dat, .ifo, .idx, .dict or .dz would be overwritten", true, true, true,
+     nullptr, false, make_stardict_writer},
 };
 
 }  // namespace

@@ -23,9 +23,11 @@ class gls_writer : public term_writer {
     return put(sink_, std::string_view(header.data(), std::strlen(header.data())));
   }
 
-  bool add_term(const term_text& text) override {
+  term_result add_term(const term_text& text) override {
     return put(sink_, text.headword) && put(sink_, headword_line_end) &&
-           put(sink_, text.definition) && put(sink_, definition_line_end);
+           put(sink_, text.definition) && put(sink_, definition_line_end)
+               ? term_result::written
+               : term_result::failed;
   }
 
   bool finish() override { return flush_sink(sink_); }

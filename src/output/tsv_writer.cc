@@ -30,9 +30,11 @@ class tsv_writer : public term_writer {
   // No header line: every line is a term.
   bool begin(const glossary_description&) override { return true; }
 
-  bool add_term(const term_text& text) override {
+  term_result add_term(const term_text& text) override {
     return put_escaped(sink_, text.headword) && put(sink_, "\t") &&
-           put_escaped(sink_, text.definition) && put(sink_, "\n");
+           put_escaped(sink_, text.definition) && put(sink_, "\n")
+               ? term_result::written
+               : term_result::failed;
   }
 
   bool finish() override { return flush_sink(sink_); }

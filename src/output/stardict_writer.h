@@ -1,0 +1,38 @@
+// StarDict dictionaries, as GoldenDict, KOReader and sdcv read them: a set
+// of three files named after one stem.
+//
+//   STEM.ifo      the description: UTF-8 "key=value" lines, LF ended
+//   STEM.idx      per headword: its UTF-8 bytes, a zero byte, and the
+//                 32-bit big-endian offset and size of its definition,
+//                 sorted as the readers search (term_sorter.h)
+//   STEM.dict.dz  the definitions, in the glossary's order, as dictzip
+//                 (dictzip.h); STEM.dict, uncompressed, past what
+//                 dictzip's index can hold
+//
+// Headwords are trimmed of spaces and cut to 255 bytes at a character's
+// end; a headword left empty is left out.  When a definition holds an
+// HTML tag the dictionary is one of HTML ("sametypesequence=h"), whose
+// line breaks are written "<br>".
+#ifndef DAREVE_OUTPUT_STARDICT_WRITER_H_
+#define DAREVE_OUTPUT_STARDICT_WRITER_H_
+
+#include <memory>
+#include <string_view>
+
+#include "output/term_writer.h"
+
+// Makes the writer of the StarDict set of `c`, its files open: c.outputs
+// holds the .ifo, the .idx, the .dict.dz and the .dict (the definitions go
+// there first), then the reader's cache .idx.oft, stale.
+std::unique_ptr<term_writer> make_stardict_writer(conversion& c, output_buffers& buffers);
+
+// ASCII letters folded, bytes unsigned, ties by the bytes themselves: the
+// order StarDict's readers search their index in (g_ascii_strcasecmp,
+// then strcmp).
+int stardict_order(std::string_view a, std::string_view b);
+
+// Returns true when `text` holds an HTML tag: <br>, <b>, <i>, <p>, <font
+// ...>, or a closing tag such as </b> (ASCII letter case ignored).
+bool holds_html(std::string_view text);
+
+#endif  // DAREVE_OUTPUT_STARDICT_WRITER_H_

@@ -1,0 +1,141 @@
+#include "dictionary_files.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t little(const std::string& bytes, std::size_t at, int width) {
+  std::uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+std::uint32_t big(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// Inflates the raw deflate data `in`; *ended tells whether the stream
+// ended.  Returns what it gave.
+std::string inflate_raw(const std::string& in, bool* ended) {
+  z_stream stream{};
+  std::string out;
+  *ended = false;
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+    return out;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  stream.avail_in = static_cast<uInt>(in.size());
+  char buffer[65536];
+  int status;
+  do {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_SYNC_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  } while (status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
+  *ended = status == Z_STREAM_END;
+  inflateEnd(&stream);
+  return out;
+}
+
+char lower(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+}  // namespace
+
+std::vector<idx_entry> read_idx(const std::string& bytes, bool* whole) {
+  std::vector<idx_entry> entries;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t zero = bytes.find('\0', at);
+    if (zero == std::string::npos || zero + 9 > bytes.size())
+      break;
+    entries.push_back({bytes.substr(at, zero - at), big(bytes, zero + 1), big(bytes, zero + 5)});
+    at = zero + 9;
+  }
+  if (whole != nullptr)
+    *whole = at == bytes.size();
+  return entries;
+}
+
+dictzip_file read_dictzip(const std::string& bytes) {
+  dictzip_file file;
+  if (bytes.size() < 18 || static_cast<unsigned char>(bytes[0]) != 0x1F ||
+      static_cast<unsigned char>(bytes[1]) != 0x8B || bytes[2] != 8)
+    return file;
+  file.gzip = true;
+  const unsigned flags = static_cast<unsigned char>(bytes[3]);
+  file.mtime = little(bytes, 4, 4);
+  std::size_t at = 10;
+  if (flags & 4) {
+    const std::uint32_t xlen = little(bytes, at, 2);
+    const std::size_t extra = at + 2;
+    if (bytes[extra] == 'R' && bytes[extra + 1] == 'A' && little(bytes, extra + 4, 2) == 1) {
+      file.random_access = true;
+      file.chunk_length = little(bytes, extra + 6, 2);
+      const std::uint32_t count = little(bytes, extra + 8, 2);
+      for (std::uint32_t i = 0; i < count; ++i)
+        file.chunk_sizes.push_back(little(bytes, extra + 10 + 2 * i, 2));
+    }
+    at = extra + xlen;
+  }
+  if (flags & 8) {
+    file.has_name = true;
+    at = bytes.find('\0', at) + 1;
+  }
+  if (flags & 16)
+    at = bytes.find('\0', at) + 1;
+  if (flags & 2)
+    at += 2;
+  if (bytes.size() < at + 8)
+    return file;
+  const std::string compressed = bytes.substr(at, bytes.size() - at - 8);
+  bool ended = false;
+  file.data = inflate_raw(compressed, &ended);
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(file.data.data()), static_cast<uInt>(file.data.size()));
+  file.trailer_right = ended && little(bytes, bytes.size() - 8, 4) == crc &&
+                       little(bytes, bytes.size() - 4, 4) ==
+                           static_cast<std::uint32_t>(file.data.size());
+  if (file.random_access) {
+    // Each chunk from its own start, with a fresh inflater: what a reader
+    // seeking into the file does.
+    file.chunks_alone = true;
+    std::size_t chunk_at = 0;
+    std::string joined;
+    for (std::size_t i = 0; i < file.chunk_sizes.size(); ++i) {
+      bool chunk_ended;
+      std::string part = inflate_raw(compressed.substr(chunk_at, file.chunk_sizes[i]), &chunk_ended);
+      const bool last = i + 1 == file.chunk_sizes.size();
+      if (!last && part.size() != file.chunk_length)
+        file.chunks_alone = false;
+      joined += part;
+      chunk_at += file.chunk_sizes[i];
+    }
+    file.chunks_alone = file.chunks_alone && chunk_at == compressed.size() && joined == file.data;
+  }
+  return file;
+}
+
+bool stardict_before(const std::string& a, const std::string& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(lower(a[i]));
+    const auto y = static_cast<unsigned char>(lower(b[i]));
+    if (x != y)
+      return x < y;
+  }
+  if (a.size() != b.size())
+    return a.size() < b.size();
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) {
+                                        return static_cast<unsigned char>(x) <
+                                               static_cast<unsigned char>(y);
+                                      });
+}

@@ -1,0 +1,42 @@
+// Reading back what the dictionary formats write, for the tests: StarDict's
+// index, and dictzip files, taken apart byte by byte from their formats'
+// own descriptions, not from the program's code.
+#ifndef DAREVE_TESTS_DICTIONARY_FILES_H_
+#define DAREVE_TESTS_DICTIONARY_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One entry of a StarDict .idx.
+struct idx_entry {
+  std::string headword;
+  std::uint32_t offset;
+  std::uint32_t size;
+};
+
+// The entries of the .idx `bytes`; an entry cut short is left out, and
+// *whole (when given) tells whether every byte was taken.
+std::vector<idx_entry> read_idx(const std::string& bytes, bool* whole = nullptr);
+
+// A dictzip file taken apart.
+struct dictzip_file {
+  bool gzip = false;           // the gzip signature, deflate
+  bool random_access = false;  // FEXTRA's first subfield is "RA", version 1
+  std::uint32_t mtime = 0;
+  bool has_name = false;       // FNAME
+  std::uint32_t chunk_length = 0;
+  std::vector<std::uint32_t> chunk_sizes;
+  bool chunks_alone = false;   // each chunk inflates on its own, to
+                               // chunk_length bytes but the last
+  bool trailer_right = false;  // CRC32 and ISIZE match the data
+  std::string data;            // the whole data, inflated
+};
+
+dictzip_file read_dictzip(const std::string& bytes);
+
+// StarDict's order of headwords: ASCII letters folded and bytes unsigned,
+// ties by the bytes (g_ascii_strcasecmp, then strcmp).
+bool stardict_before(const std::string& a, const std::string& b);
+
+#endif  // DAREVE_TESTS_DICTIONARY_FILES_H_

@@ -1,0 +1,272 @@
+// --format stardict, end to end: the three files byte for byte, as their
+// format describes them (dictionary_files.h reads them back), the set
+// replacing an earlier one as a whole, and the streams it cannot take.
+// The readers themselves check the same dictionaries in
+// readers/stardict_readers_test.cc.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dictionary_files.h"
+#include "e2e_support.h"
+
+namespace {
+
+using fixture::container;
+using fixture::gzip;
+using fixture::term;
+
+struct stored_term {
+  std::string headword, definition;
+  std::string written;  // the headword as written; empty: left out
+  std::string written_definition = "";  // when it differs from the stored one
+};
+
+// The terms of a dictionary of every kind of headword.
+std::vector<stored_term> mixed_terms() {
+  return {
+      {"apple", "a fruit", "apple"},
+      {"Zebra", "a striped animal", "Zebra"},
+      {"Apple", "a company", "Apple"},
+      {"APPLE", "in capitals", "APPLE"},
+      {"\xC3\xA9mile", "a name", "\xC3\xA9mile"},
+      {"\xD0\x81\xD0\xB6", "a hedgehog", "\xD0\x81\xD0\xB6"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "Tokyo", "\xE6\x9D\xB1\xE4\xBA\xAC"},
+      {"ice cream", "cold", "ice cream"},
+      {"icebox", "a cold box", "icebox"},
+      {"ice-cream", "cold too", "ice-cream"},
+      {"9", "nine", "9"},
+      {"10", "ten", "10"},
+      {"cat", "the first cat", "cat"},
+      {"cat", "the second cat", "cat"},
+      {"Dollar$2", "costs $5", "Dollar"},
+      {"  padded  ", "spaces around", "padded"},
+      {"   ", "only spaces", ""},
+      {"lines", "line one\r\nline two\tand a tab", "lines", "line one\nline two\tand a tab"},
+      {"less", "a < b, not HTML", "less"},
+  };
+}
+
+// The records of `terms`.
+std::string records_of(const std::vector<stored_term>& terms) {
+  std::string records;
+  for (const stored_term& t : terms)
+    records += term(t.headword, t.definition);
+  return records;
+}
+
+class StardictTest : public ConversionTest {
+ protected:
+  // Checks the set `stem`.ifo, .idx, .dict.dz against `terms` as written:
+  // the index holds their headwords in StarDict's order, ties in the
+  // glossary's, each pointing at its definition in the data, which holds
+  // the definitions in the glossary's order.  Returns the .ifo.
+  std::string expect_set(const std::string& stem, const std::vector<stored_term>& terms) {
+    const dictzip_file data = read_dictzip(read_file(path(stem + ".dict.dz")));
+    EXPECT_TRUE(data.random_access) << stem;
+    EXPECT_TRUE(data.chunks_alone) << stem;
+    EXPECT_TRUE(data.trailer_right) << stem;
+    EXPECT_EQ(0u, data.mtime);
+    EXPECT_FALSE(data.has_name);
+    EXPECT_EQ(58315u, data.chunk_length);
+    std::vector<stored_term> kept;
+    std::string definitions;
+    for (const stored_term& t : terms) {
+      if (t.written.empty())
+        continue;
+      kept.push_back(t);
+      definitions += t.written_definition.empty() ? t.definition : t.written_definition;
+    }
+    EXPECT_TRUE(definitions == data.data) << stem;
+    std::stable_sort(kept.begin(), kept.end(), [](const stored_term& a, const stored_term& b) {
+      return stardict_before(a.written, b.written);
+    });
+    const std::string index = read_file(path(stem + ".idx"));
+    bool whole = false;
+    const std::vector<idx_entry> entries = read_idx(index, &whole);
+    EXPECT_TRUE(whole) << stem;
+    EXPECT_EQ(kept.size(), entries.size()) << stem;
+    for (std::size_t i = 0; i < std::min(kept.size(), entries.size()); ++i) {
+      const std::string definition =
+          kept[i].written_definition.empty() ? kept[i].definition : kept[i].written_definition;
+      EXPECT_EQ(kept[i].written, entries[i].headword) << stem << " " << i;
+      EXPECT_EQ(definition, data.data.substr(entries[i].offset, entries[i].size))
+          << stem << " " << entries[i].headword;
+    }
+    return read_file(path(stem + ".ifo"));
+  }
+
+  std::string ifo(const std::string& title, std::size_t words, std::size_t index_size,
+                  const std::string& extra, char type) {
+    return "StarDict's dict ifo file\nversion=2.4.2\nbookname=" + title +
+           "\nwordcount=" + std::to_string(words) + "\nidxfilesize=" + std::to_string(index_size) +
+           "\n" + extra + "sametypesequence=" + type + "\n";
+  }
+};
+
+TEST_F(StardictTest, ASetInTheReadersOrder) {
+  const std::vector<stored_term> terms = mixed_terms();
+  write_file(path("dict.qdx"), container(gzip(records_of(terms))));
+  run_result result = run({"--format", "stardict", "-a", "Ann Author", "-t", "Mixed terms",
+                           "-d", "Every kind of headword", "dict.qdx"},
+                          "");
+  EXPECT_EQ("zlib header@0x40\nstardict filename:dict.ifo\nwriting StarDict18 terms written to "
+            "file!\n",
+            result.out);
+  EXPECT_EQ("dareve: dict.qdx: terms left out: 1 of 19 (empty headwords)\n", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  const std::string description = expect_set("dict", terms);
+  EXPECT_EQ(ifo("Mixed terms", 18, read_file(path("dict.idx")).size(),
+                "author=Ann Author\ndescription=Every kind of headword\n", 'm'),
+            description);
+  EXPECT_EQ(strings({"dict.dict.dz", "dict.idx", "dict.ifo", "dict.qdx"}), list_dir(dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+TEST_F(StardictTest, HtmlLongTextsOtherEncodingsAndTheTitle) {
+  // A definition with a tag makes a dictionary of HTML, whose line breaks
+  // are <br>; without answers the title is the stem.
+  const std::vector<stored_term> html = {
+      {"bold", "<b>strong</b> words", "bold"},
+      {"two lines", "first\nsecond", "two lines", "first<br>second"},
+  };
+  write_file(path("html.qdx"), container(gzip(records_of(html))));
+  run_result result = run({"-q", "--format", "stardict", "-a", "", "-t", "", "-d", "", "html.qdx"},
+                          "");
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  EXPECT_EQ(ifo("html", 2, read_file(path("html.idx")).size(), "", 'h'), expect_set("html", html));
+
+  // Definitions across several chunks; a headword of 200 Cyrillic letters
+  // in windows-1251 is 400 bytes of UTF-8, cut to 254 at a letter's end.
+  const std::string letters(200, '\xE0');
+  std::string cut;
+  for (int i = 0; i < 127; ++i)
+    cut += "\xD0\xB0";
+  std::vector<stored_term> long_texts = {
+      {"first", std::string(65000, 'x'), "first"},
+      {letters, "a long headword", cut},
+      {"\xEA\xEE\xF2", std::string(60000, 'y'), "\xD0\xBA\xD0\xBE\xD1\x82"},
+  };
+  write_file(path("long.qdx"), container(gzip(records_of(long_texts))));
+  result = run({"-q", "--format", "stardict", "--encoding", "windows-1251", "-a", "A", "-t", "T",
+                "-d", "D", "long.qdx"},
+               "");
+  EXPECT_EQ("dareve: long.qdx: headwords cut to 255 bytes: 1\n", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  expect_set("long", long_texts);
+  EXPECT_EQ(3u, read_dictzip(read_file(path("long.dict.dz"))).chunk_sizes.size());
+
+  // cp932: Japanese headwords.
+  const std::vector<stored_term> japanese = {
+      {"\x93\x8C\x8B\x9E", "\x8E\xF1\x93\x73", "\xE6\x9D\xB1\xE4\xBA\xAC",
+       "\xE9\xA6\x96\xE9\x83\xBD"},
+  };
+  write_file(path("ja.qdx"), container(gzip(records_of(japanese))));
+  result = run({"-q", "--format", "stardict", "--encoding", "shift_jis", "-a", "", "-t", "",
+                "-d", "", "ja.qdx"},
+               "");
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  expect_set("ja", japanese);
+}
+
+TEST_F(StardictTest, TheSetReplacesTheEarlierOneAsAWhole) {
+  const std::vector<std::string> earlier_set = {"dict.ifo", "dict.idx", "dict.dict.dz",
+                                                "dict.dict", "dict.idx.oft"};
+  auto lay_out_earlier_set = [&] {
+    for (const std::string& name : earlier_set)
+      write_file(path(name), "earlier " + name);
+  };
+  const strings args = {"-q", "--format", "stardict", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"};
+  const std::vector<stored_term> terms = {{"ant", "an insect", "ant"}};
+  // A sound glossary replaces it, the other data variant and the cache.
+  lay_out_earlier_set();
+  write_file(path("dict.qdx"), container(gzip(records_of(terms))));
+  run_result result = run(args, "");
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  expect_set("dict", terms);
+  EXPECT_EQ(strings({"dict.dict.dz", "dict.idx", "dict.ifo", "dict.qdx"}), list_dir(dir()));
+  // A damaged one, or one without a term, keeps it as it was.
+  std::string cut = gzip(records_of(terms));
+  cut.resize(cut.size() - 4);
+  struct {
+    const char* what;
+    std::string glossary;
+    std::string err;
+  } keeps[] = {
+      {"cut short", container(cut),
+       "dareve: warning: dict.qdx: payload cut short, terms may be missing\n"
+       "dareve: warning: dict.qdx: the earlier dict.ifo is kept; --force replaces it\n"},
+      {"no term", container(gzip(fixture::record(2, "other"))),
+       "dareve: warning: dict.qdx: no term written; the earlier dict.ifo is kept\n"},
+  };
+  for (const auto& k : keeps) {
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directory(dir());
+    lay_out_earlier_set();
+    write_file(path("dict.qdx"), k.glossary);
+    result = run(args, "");
+    EXPECT_EQ(k.err, result.err) << k.what;
+    EXPECT_EQ(2, result.exit_status) << k.what;
+    for (const std::string& name : earlier_set)
+      EXPECT_EQ("earlier " + name, read_file(path(name))) << k.what;
+    EXPECT_EQ(6u, list_dir(dir()).size()) << k.what;
+  }
+  // Without an earlier set, no term writes no dictionary at all.
+  std::filesystem::remove_all(dir());
+  std::filesystem::create_directory(dir());
+  write_file(path("dict.qdx"), container(gzip(fixture::record(2, "other"))));
+  result = run(args, "");
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written\n", result.err);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+TEST_F(StardictTest, NamedSetsFoldersAndStreamsRefused) {
+  write_file(path("a.qdx"), container(gzip(term("ant", "an insect"))));
+  write_file(path("b.v2.qdx"), container(gzip(term("bee", "makes honey"))));
+  const strings answers = {"-q", "--format", "stardict", "-a", "A", "-t", "T", "-d", "D"};
+  auto with = [&answers](const strings& more) {
+    strings all = answers;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  // -o names the set, with or without its .ifo; --output-dir and batches.
+  EXPECT_EQ(0, run(with({"-o", "named", "a.qdx"}), "").exit_status);
+  EXPECT_EQ(0, run(with({"-o", "other.ifo", "a.qdx"}), "").exit_status);
+  EXPECT_EQ(0, run(with({"--output-dir", "out", "a.qdx", "b.v2.qdx"}), "").exit_status);
+  EXPECT_EQ(strings({"a.qdx", "b.v2.qdx", "named.dict.dz", "named.idx", "named.ifo",
+                     "other.dict.dz", "other.idx", "other.ifo", "out"}),
+            list_dir(dir()));
+  EXPECT_EQ(strings({"a.dict.dz", "a.idx", "a.ifo", "b.v2.dict.dz", "b.v2.idx", "b.v2.ifo"}),
+            list_dir(path("out")));
+  // Several files cannot go to a stream.
+  std::vector<strings> streams = {{"-c", "a.qdx"}, {"-o", "-", "a.qdx"}, {"-"}};
+  if (!testing_windows_program()) {
+    streams.push_back({"-o", "/dev/stdout", "a.qdx"});
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+    streams.push_back({"-o", "fifo", "a.qdx"});
+  }
+  for (const strings& stream : streams) {
+    run_options options;
+    options.hold_stdin_open = true;
+    run_result refused = run(with(stream), "", options);
+    EXPECT_EQ("", refused.out) << stream[0];
+    EXPECT_EQ("dareve: stardict writes several files: give -o NAME or --output-dir\n"
+              "Try 'dareve --help' for more information.\n",
+              refused.err)
+        << stream[0];
+    EXPECT_EQ(1, refused.exit_status);
+  }
+  // Its own files are no input.
+  for (const char* name : {"x.ifo", "x.idx", "x.dict", "x.dict.dz"}) {
+    write_file(path(name), "an earlier file");
+    run_result input = run(with({name}), "");
+    expect_cause_line(input.err, name,
+                      "a name ending in .dat, .ifo, .idx, .dict or .dz would be overwritten",
+                      true);
+  }
+}
+
+}  // namespace
