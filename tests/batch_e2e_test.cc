@@ -211,7 +211,7 @@ TEST_F(BatchTest, ADroppedBatchPausesOnceAtTheEnd) {
   // run alone, as a window opened for files dropped on the program does.
   run_options options;
   options.console = true;
-  running_program program = start_dareve(dir(), {"ant.qdx", "bee.qdx"}, "", options);
+  running_program program = start({"ant.qdx", "bee.qdx"}, "", options);
   // The answers are typed once the window shows its first question (wine
   // drops what is typed before its console is up), then both glossaries
   // are converted.

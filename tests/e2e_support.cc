@@ -157,6 +157,13 @@ run_result ConversionTest::run(const std::vector<std::string>& args, const std::
   return run_dareve(dir_, args, input, options);
 }
 
+running_program ConversionTest::start(const std::vector<std::string>& args,
+                                      const std::string& input, run_options options) {
+  if (options.tmpdir.empty())
+    options.tmpdir = root_ + "/tmp";
+  return start_dareve(dir_, args, input, options);
+}
+
 run_result ConversionTest::convert(const std::string& name, const std::string& bytes,
                                    const std::string& input) {
   write_file(path(name), bytes);

@@ -68,6 +68,9 @@ class ConversionTest : public ::testing::Test {
   // Runs the converter in the test's folder with TMPDIR set to tmp_dir().
   run_result run(const std::vector<std::string>& args, const std::string& input = default_answers,
                  run_options options = {});
+  // Starts the converter as run does and returns at once.
+  running_program start(const std::vector<std::string>& args, const std::string& input,
+                        run_options options = {});
   // Writes `bytes` to `name` in the test's folder and converts it.
   run_result convert(const std::string& name, const std::string& bytes,
                      const std::string& input = default_answers);

@@ -253,7 +253,7 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
         if (p.fifo != nullptr) {
           ASSERT_EQ(0, mkfifo(path(p.fifo).c_str(), 0644));
         }
-        program = start_dareve(dir(), p.args, p.input, options);
+        program = start(p.args, p.input, options);
         reached = p.reached(program);
       }
       send_signal(program, signal_number);
@@ -286,7 +286,7 @@ TEST_F(InterruptTest, SignalTheCallerIgnoresStaysIgnored) {
   write_file(path("dict.qdx"), container(gzip(records)));
   run_options options;
   options.ignored_signal = SIGHUP;  // as nohup starts a program
-  running_program program = start_dareve(dir(), {"dict.qdx"}, default_answers, options);
+  running_program program = start({"dict.qdx"}, default_answers, options);
   bool seen = wait_for_output(program, "writing GLS");
   send_signal(program, SIGHUP);
   run_result result = finish(program);
@@ -324,10 +324,10 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
   lay_out({{"a.qdx", glossary}, {"b.qdx", glossary}});
   strings batch = options;
   batch.insert(batch.end(), {"a.qdx", "b.qdx"});
-  auto start = std::chrono::steady_clock::now();
+  auto began = std::chrono::steady_clock::now();
   ASSERT_EQ(0, run(batch, "").exit_status);
   const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - start).count();
+                             std::chrono::steady_clock::now() - began).count();
   ASSERT_EQ(source, read_file(path("b.gls")));
 
   const int signal_choices[] = {SIGINT, SIGTERM, SIGHUP};
@@ -342,7 +342,7 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
     args.push_back("a.qdx");
     if (batched)
       args.push_back("b.qdx");
-    running_program program = start_dareve(dir(), args, "");
+    running_program program = start(args, "");
     wait_for_exec(program.pid);
     usleep(static_cast<useconds_t>(batched ? moment : moment / 2));
     send_signal(program, signal_number);

@@ -328,7 +328,7 @@ TEST_F(OptionsTest, AnswersTypedAtAConsoleWindowAreUnicode) {
   // in UTF-8 reaches the program as Unicode.
   run_options options;
   options.console = true;
-  running_program program = start_dareve(dir(), {"-t", "T", "-d", "D", "dict.qdx"}, "", options);
+  running_program program = start({"-t", "T", "-d", "D", "dict.qdx"}, "", options);
   bool asked = wait_for_first_question(program);
   send_input(program, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82\xD0\xBE\xD0\xBD\r");
   bool written = wait_for_files(program, {path("dict.gls")});
