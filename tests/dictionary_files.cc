@@ -105,7 +105,8 @@ dictzip_file read_dictzip(const std::string& bytes) {
                            static_cast<std::uint32_t>(file.data.size());
   if (file.random_access) {
     // Each chunk from its own start, with a fresh inflater: what a reader
-    // seeking into the file does.
+    // seeking into the file does.  A chunk never ends the stream (the
+    // readers take that for an error); the stream's end follows the last.
     file.chunks_alone = true;
     std::size_t chunk_at = 0;
     std::string joined;
@@ -113,12 +114,12 @@ dictzip_file read_dictzip(const std::string& bytes) {
       bool chunk_ended;
       std::string part = inflate_raw(compressed.substr(chunk_at, file.chunk_sizes[i]), &chunk_ended);
       const bool last = i + 1 == file.chunk_sizes.size();
-      if (!last && part.size() != file.chunk_length)
+      if (chunk_ended || (!last && part.size() != file.chunk_length))
         file.chunks_alone = false;
       joined += part;
       chunk_at += file.chunk_sizes[i];
     }
-    file.chunks_alone = file.chunks_alone && chunk_at == compressed.size() && joined == file.data;
+    file.chunks_alone = file.chunks_alone && chunk_at <= compressed.size() && joined == file.data;
   }
   return file;
 }

@@ -68,7 +68,7 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
   std::vector<unsigned char> packed(deflateBound(&z.stream, dictzip_chunk_length) + 64);
   uLong crc = crc32(0, nullptr, 0);
   std::uint64_t left = size;
-  for (std::uint64_t i = 0; i < chunks || (chunks == 0 && i == 0); ++i) {
+  for (std::uint64_t i = 0; i < chunks; ++i) {
     const std::size_t want = static_cast<std::size_t>(
         left < dictzip_chunk_length ? left : dictzip_chunk_length);
     std::size_t got = 0;
@@ -84,16 +84,23 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
     z.stream.avail_in = static_cast<uInt>(want);
     z.stream.next_out = packed.data();
     z.stream.avail_out = static_cast<uInt>(packed.size());
-    // A full flush ends each chunk where it can be inflated on its own.
-    if (deflate(&z.stream, left == 0 ? Z_FINISH : Z_FULL_FLUSH) == Z_STREAM_ERROR ||
-        z.stream.avail_in != 0)
+    // A full flush ends each chunk where it can be inflated on its own;
+    // a reader inflates a chunk and expects the stream to go on.
+    if (deflate(&z.stream, Z_FULL_FLUSH) != Z_OK || z.stream.avail_in != 0)
       return -1;
     const std::size_t produced = packed.size() - z.stream.avail_out;
-    if (i < chunks)
-      sizes[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(produced);
+    sizes[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(produced);
     if (!write_all(out, packed.data(), produced))
       return -1;
   }
+  // The stream's end follows the last chunk, in none.
+  z.stream.next_in = nullptr;
+  z.stream.avail_in = 0;
+  z.stream.next_out = packed.data();
+  z.stream.avail_out = static_cast<uInt>(packed.size());
+  if (deflate(&z.stream, Z_FINISH) != Z_STREAM_END ||
+      !write_all(out, packed.data(), packed.size() - z.stream.avail_out))
+    return -1;
   std::vector<unsigned char> trailer;
   put_little(trailer, static_cast<std::uint32_t>(crc), 4);
   put_little(trailer, static_cast<std::uint32_t>(size), 4);  // ISIZE, modulo 2^32
