@@ -10,51 +10,15 @@
 
 #include "dictionary_files.h"
 #include "e2e_support.h"
+#include "term_tables.h"
 
 namespace {
 
 using fixture::container;
 using fixture::gzip;
 using fixture::term;
-
-struct stored_term {
-  std::string headword, definition;
-  std::string written;  // the headword as written; empty: left out
-  std::string written_definition = "";  // when it differs from the stored one
-};
-
-// The terms of a dictionary of every kind of headword.
-std::vector<stored_term> mixed_terms() {
-  return {
-      {"apple", "a fruit", "apple"},
-      {"Zebra", "a striped animal", "Zebra"},
-      {"Apple", "a company", "Apple"},
-      {"APPLE", "in capitals", "APPLE"},
-      {"\xC3\xA9mile", "a name", "\xC3\xA9mile"},
-      {"\xD0\x81\xD0\xB6", "a hedgehog", "\xD0\x81\xD0\xB6"},
-      {"\xE6\x9D\xB1\xE4\xBA\xAC", "Tokyo", "\xE6\x9D\xB1\xE4\xBA\xAC"},
-      {"ice cream", "cold", "ice cream"},
-      {"icebox", "a cold box", "icebox"},
-      {"ice-cream", "cold too", "ice-cream"},
-      {"9", "nine", "9"},
-      {"10", "ten", "10"},
-      {"cat", "the first cat", "cat"},
-      {"cat", "the second cat", "cat"},
-      {"Dollar$2", "costs $5", "Dollar"},
-      {"  padded  ", "spaces around", "padded"},
-      {"   ", "only spaces", ""},
-      {"lines", "line one\r\nline two\tand a tab", "lines", "line one\nline two\tand a tab"},
-      {"less", "a < b, not HTML", "less"},
-  };
-}
-
-// The records of `terms`.
-std::string records_of(const std::vector<stored_term>& terms) {
-  std::string records;
-  for (const stored_term& t : terms)
-    records += term(t.headword, t.definition);
-  return records;
-}
+using term_tables::records_of;
+using term_tables::stored_term;
 
 class StardictTest : public ConversionTest {
  protected:
@@ -76,7 +40,7 @@ class StardictTest : public ConversionTest {
       if (t.written.empty())
         continue;
       kept.push_back(t);
-      definitions += t.written_definition.empty() ? t.definition : t.written_definition;
+      definitions += t.definition_written();
     }
     EXPECT_TRUE(definitions == data.data) << stem;
     std::stable_sort(kept.begin(), kept.end(), [](const stored_term& a, const stored_term& b) {
@@ -88,8 +52,7 @@ class StardictTest : public ConversionTest {
     EXPECT_TRUE(whole) << stem;
     EXPECT_EQ(kept.size(), entries.size()) << stem;
     for (std::size_t i = 0; i < std::min(kept.size(), entries.size()); ++i) {
-      const std::string definition =
-          kept[i].written_definition.empty() ? kept[i].definition : kept[i].written_definition;
+      const std::string& definition = kept[i].definition_written();
       EXPECT_EQ(kept[i].written, entries[i].headword) << stem << " " << i;
       EXPECT_EQ(definition, data.data.substr(entries[i].offset, entries[i].size))
           << stem << " " << entries[i].headword;
@@ -106,7 +69,7 @@ class StardictTest : public ConversionTest {
 };
 
 TEST_F(StardictTest, ASetInTheReadersOrder) {
-  const std::vector<stored_term> terms = mixed_terms();
+  const std::vector<stored_term> terms = term_tables::mixed_terms();
   write_file(path("dict.qdx"), container(gzip(records_of(terms))));
   run_result result = run({"--format", "stardict", "-a", "Ann Author", "-t", "Mixed terms",
                            "-d", "Every kind of headword", "dict.qdx"},
