@@ -62,13 +62,16 @@ registered HKCU || fail "no uninstall entry under HKCU"
 
 plain=$send_to/Glossary\ source\ \(dareve\).lnk
 full=$send_to/Glossary\ source,\ full\ text\ \(dareve\).lnk
-[ -f "$plain" ] && [ -f "$full" ] || fail "Send To holds: $(ls "$send_to")"
-for link in "$plain" "$full"; do
+stardict=$send_to/StarDict\ dictionary\ \(dareve\).lnk
+[ -f "$plain" ] && [ -f "$full" ] && [ -f "$stardict" ] || fail "Send To holds: $(ls "$send_to")"
+for link in "$plain" "$full" "$stardict"; do
   shortcut "$link" | grep -qF 'AppData\Local\Programs\dareve\dareve.exe' ||
     fail "$(basename "$link") does not start the installed program"
 done
 shortcut "$full" | grep -qF -- '--full-text' || fail "the full-text entry passes no --full-text"
 ! shortcut "$plain" | grep -qF -- '--full-text' || fail "the plain entry passes --full-text"
+shortcut "$stardict" | grep -qF -- '--format stardict' ||
+  fail "the StarDict entry passes no --format stardict"
 [ -f "$menu/dareve README.lnk" ] && [ -f "$menu/Uninstall dareve.lnk" ] ||
   fail "the Start menu folder holds: $(ls "$menu")"
 
@@ -88,7 +91,8 @@ out=$(cd "$run" && printf 'Me\nSample\nSent\n' |
   '_?=C:\users\'"$(whoami)"'\AppData\Local\Programs\dareve' || fail "the uninstall failed"
 "$wineserver" -w || true
 [ "$(ls "$install_dir")" = "Uninstall.exe" ] || fail "left in the install folder: $(ls "$install_dir")"
-[ ! -e "$plain" ] && [ ! -e "$full" ] || fail "Send To still holds: $(ls "$send_to")"
+[ ! -e "$plain" ] && [ ! -e "$full" ] && [ ! -e "$stardict" ] ||
+  fail "Send To still holds: $(ls "$send_to")"
 [ ! -e "$menu" ] || fail "the Start menu folder is still there"
 ! registered HKCU || fail "the uninstall entry is still there"
 leftover=$(find "$WINEPREFIX/drive_c" -iname '*dareve*' ! -path "$install_dir" ! -path "$install_dir/*")
