@@ -196,7 +196,8 @@ int report_outcome(const conversion& c) {
                              "byte, '#' or ';')");
   if (options.rules == text_rules::utf8 && left_out > 0)
     report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
-                             std::to_string(records) + " (empty headwords)");
+                             std::to_string(records) + " (" +
+                             options.format->left_out_reason + ")");
   report_cut_answers(c);
   for (const std::string& note : c.format_notes)
     report_note(c.input, note);

@@ -2,8 +2,10 @@
 
 #include "common/text_buffer.h"
 #include "output/glossary_format.h"
+#include "output/dictd_writer.h"
 #include "output/gls_writer.h"
 #include "output/stardict_writer.h"
+#include "output/tbx_writer.h"
 #include "output/tsv_writer.h"
 
 namespace {
@@ -21,17 +23,27 @@ constexpr const char* stardict_refused[] = {".dat", ".ifo", ".idx", ".dict", ".d
 // left as the set's (see stardict_writer.h).
 constexpr const char* stardict_members[] = {".idx", ".dict.dz", ".dict", nullptr};
 constexpr const char* stardict_stale[] = {".idx.oft", nullptr};
+constexpr const char* dictd_refused[] = {".dat", ".index", ".dict", ".dz", nullptr};
+constexpr const char* dictd_members[] = {".dict.dz", ".dict", nullptr};
+constexpr const char* no_stale[] = {nullptr};
+constexpr const char* tbx_refused[] = {".dat", ".tbx", nullptr};
 
 const format_info formats[] = {
     {"gls", "GLS", ".gls", nullptr, nullptr, gls_refused,
      "a name ending in .dat or .gls would be overwritten", false, false, true,
-     glossary_source_limits, true, make_gls_writer},
+     glossary_source_limits, true, nullptr, make_gls_writer},
     {"tsv", "TSV", ".tsv", nullptr, nullptr, tsv_refused,
      "a name ending in .dat or .tsv would be overwritten", true, true, false, nullptr, true,
-     make_tsv_writer},
+     "empty headwords", make_tsv_writer},
     {"stardict", "StarDict", ".ifo", stardict_members, stardict_stale, stardict_refused,
      "a name ending in .dat, .ifo, .idx, .dict or .dz would be overwritten", true, true, true,
-     nullptr, false, make_stardict_writer},
+     nullptr, false, "empty headwords", make_stardict_writer},
+    {"dictd", "dictd", ".index", dictd_members, no_stale, dictd_refused,
+     "a name ending in .dat, .index, .dict or .dz would be overwritten", true, true, true,
+     nullptr, false, "empty headwords or keys", make_dictd_writer},
+    {"tbx", "TBX", ".tbx", nullptr, nullptr, tbx_refused,
+     "a name ending in .dat or .tbx would be overwritten", true, true, true, nullptr, false,
+     "empty headwords", make_tbx_writer},
 };
 
 }  // namespace

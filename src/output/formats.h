@@ -29,6 +29,8 @@ struct format_info {
   // it takes them whole (up to longest_answer).
   const std::size_t* answer_limits;
   bool writes_empty;    // an output without a term is written (else none)
+  // Why the UTF-8 formats leave terms out, in their note.
+  const char* left_out_reason;
   // Makes the writer of `c`, whose output files are open.
   std::unique_ptr<term_writer> (*make_writer)(conversion& c, output_buffers& buffers);
 };

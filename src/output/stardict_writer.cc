@@ -6,7 +6,7 @@
 #include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/platform.h"
-#include "output/dictzip.h"
+#include "output/dictionary_data.h"
 #include "output/output_sink.h"
 #include "output/term_sorter.h"
 
@@ -61,52 +61,10 @@ void put_big_endian(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// Reads the definitions written in the glossary's order back, with each
-// line break made "<br>" in an HTML dictionary.
-class definition_reader {
- public:
-  definition_reader(std::FILE* file, bool html) : file_(file), html_(html), buffer_(64 * 1024) {}
-
-  // Stores up to `room` bytes at `out`.  Returns how many, 0 at the end
-  // or on a read error (ferror tells).
-  std::size_t read(char* out, std::size_t room) {
-    std::size_t given = 0;
-    while (given < room) {
-      if (pending_ < pending_end_) {
-        out[given++] = *pending_++;
-        continue;
-      }
-      if (at_ == held_) {
-        held_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        at_ = 0;
-        if (held_ == 0)
-          break;
-      }
-      const char ch = buffer_[at_++];
-      if (html_ && ch == '\n') {
-        pending_ = "<br>";
-        pending_end_ = pending_ + 4;
-        continue;
-      }
-      out[given++] = ch;
-    }
-    return given;
-  }
-
- private:
-  std::FILE* file_;
-  bool html_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0, held_ = 0;
-  const char* pending_ = nullptr;
-  const char* pending_end_ = nullptr;
-};
-
 class stardict_writer : public term_writer {
  public:
   stardict_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
-    output_file& data = c.outputs[dict];
-    start_sink(data_sink_, stream_of(data), data.name, buffers.sink, c.failure);
+    start_data(data_, c, buffers, c.outputs[dict], c.outputs[dict_dz]);
     start_sort(sorter_, stardict_order, c.failure, c.input);
   }
 
@@ -138,33 +96,23 @@ class stardict_writer : public term_writer {
                       static_cast<std::uint32_t>(html_size)}};
     plain_offset_ += definition.size();
     html_offset_ += html_size;
-    if (!put(data_sink_, definition) || !add_entry(sorter_, entry))
+    if (!put_data(data_, definition) || !add_entry(sorter_, entry))
       return term_result::failed;
     return term_result::written;
   }
 
   bool finish() override {
-    if (!flush_sink(data_sink_))
-      return false;
     const std::uint64_t data_size = html_ ? html_offset_ : plain_offset_;
     if (data_size > most_data)
       return too_large() == term_result::written;
-    output_file& data = c_.outputs[dict];
-    if (!close_file(data.file)) {
-      note_io_failure(c_.failure, data.name);
-      return false;
-    }
-    compressed_ = fits_dictzip(data_size);
-    if (!(compressed_ ? compress(data_size) : keep_uncompressed()))
-      return false;
-    return write_index() && write_description();
+    return finish_data(data_, data_size, html_) && write_index() && write_description();
   }
 
   std::vector<std::string> notes() const override {
     std::vector<std::string> notes;
     if (cut_headwords_ > 0)
       notes.push_back("headwords cut to 255 bytes: " + std::to_string(cut_headwords_));
-    if (!compressed_)
+    if (!data_.compressed)
       notes.push_back("definitions past dictzip's limit: " + c_.outputs[dict].name +
                       " written uncompressed");
     return notes;
@@ -174,72 +122,6 @@ class stardict_writer : public term_writer {
   term_result too_large() {
     note_failure(c_.failure, c_.input, "too large for a StarDict dictionary (definitions past 4 GiB)");
     return term_result::failed;
-  }
-
-  // Writes the definitions, read back, as dictzip into the .dict.dz, and
-  // gives up the uncompressed .dict, which an earlier set may have.
-  bool compress(std::uint64_t data_size) {
-    output_file& data = c_.outputs[dict];
-    output_file& packed = c_.outputs[dict_dz];
-    owned_file raw(open_for_reading(data.fresh.c_str()));
-    if (!raw) {
-      note_system_failure(c_.failure, data.name);
-      return false;
-    }
-    definition_reader reader(raw.get(), html_);
-    const int written = write_dictzip(packed.file.get(), data_size,
-                                      [&reader](char* out, std::size_t room) {
-                                        return reader.read(out, room);
-                                      });
-    if (written != 0) {
-      if (written == -1)
-        note_io_failure(c_.failure, packed.name);
-      else
-        note_system_error(c_.failure, data.name, last_io_error());
-      return false;
-    }
-    raw.reset();
-    make_stale(data);
-    return true;
-  }
-
-  // Past dictzip's limit: the definitions stay uncompressed in the .dict
-  // (rewritten with "<br>" for an HTML dictionary), and the .dict.dz of an
-  // earlier set goes.
-  bool keep_uncompressed() {
-    make_stale(c_.outputs[dict_dz]);
-    if (!html_)
-      return true;
-    output_file& data = c_.outputs[dict];
-    char name[path_capacity] = "";
-    owned_file rewritten(create_first_free(name, sizeof name, data.target.c_str(),
-                                           data.target.size(), ".tmp", file_access::owner_only));
-    owned_file raw(open_for_reading(data.fresh.c_str()));
-    if (!rewritten || !raw) {
-      note_system_failure(c_.failure, data.name);
-      if (rewritten)
-        remove_file(name);
-      return false;
-    }
-    definition_reader reader(raw.get(), true);
-    std::vector<char>& chunk = buffers_.sink;
-    for (std::size_t got; (got = reader.read(chunk.data(), chunk.size())) > 0;) {
-      clear_io_error();
-      if (std::fwrite(chunk.data(), 1, got, rewritten.get()) != got) {
-        note_io_failure(c_.failure, data.name);
-        remove_file(name);
-        return false;
-      }
-    }
-    if (std::ferror(raw.get()) || !close_file(rewritten)) {
-      note_io_failure(c_.failure, data.name);
-      remove_file(name);
-      return false;
-    }
-    raw.reset();
-    remove_file(data.fresh.c_str());
-    data.fresh = name;
-    return true;
   }
 
   // Writes the .idx: the entries in the readers' order.
@@ -286,12 +168,11 @@ class stardict_writer : public term_writer {
   conversion& c_;
   output_buffers& buffers_;
   glossary_description description_;
-  output_sink data_sink_;
+  dictionary_data data_;
   term_sorter sorter_;
   std::uint64_t plain_offset_ = 0;  // the definitions' size as written
   std::uint64_t html_offset_ = 0;   // their size with "<br>" breaks
   bool html_ = false;
-  bool compressed_ = true;
   long long cut_headwords_ = 0;
   std::uint64_t index_size_ = 0;
   long long word_count_ = 0;
