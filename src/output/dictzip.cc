@@ -60,7 +60,10 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
   if (!write_all(out, head.data(), head.size()))
     return -1;
   deflater z;
-  if (deflateInit2(&z.stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+  // The fastest level: compressing every definition is most of a
+  // dictionary's conversion, and the default level takes three times as
+  // long for a sixth less.
+  if (deflateInit2(&z.stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
                    Z_DEFAULT_STRATEGY) != Z_OK)
     return -1;
   z.ready = true;

@@ -237,8 +237,40 @@ void add_bytes(utf8_sink& sink, const unsigned char* bytes, std::size_t size) {
   sink.used += size;
 }
 
+// The length of the run of printable ASCII (0x20 to 0x7E) that begins
+// `text`: characters every encoding of ours gives as themselves, and no
+// rule changes.  Looks at eight bytes at a time.
+std::size_t printable_run(const unsigned char* text, std::size_t length) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + at, 8);
+    const bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
+    const bool high_or_delete = ((word + ones * (0x80 - 0x7F)) | word) & highs;
+    if (below_space || high_or_delete)
+      break;
+  }
+  while (at < length && text[at] >= 0x20 && text[at] <= 0x7E)
+    ++at;
+  return at;
+}
+
+// Copies the run of printable ASCII at `text` to `sink`.  Returns its
+// length.
+std::size_t add_printable_run(utf8_sink& sink, const unsigned char* text, std::size_t length) {
+  const std::size_t run = printable_run(text, length);
+  if (run > 0)
+    add_bytes(sink, text, run);
+  return run;
+}
+
 void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
   for (std::size_t at = 0; at < length;) {
+    if (const std::size_t run = add_printable_run(sink, text + at, length - at)) {
+      at += run;
+      continue;
+    }
     long sequence = utf8_sequence(text + at, length - at);
     if (sequence < 0) {
       add(sink, replacement);
@@ -259,8 +291,13 @@ void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink)
 
 void decode_single_byte(const std::uint32_t* entries, const unsigned char* text,
                         std::size_t length, utf8_sink& sink) {
-  for (std::size_t at = 0; at < length; ++at)
-    add_entry(sink, entries[text[at]]);
+  for (std::size_t at = 0; at < length;) {
+    if (const std::size_t run = add_printable_run(sink, text + at, length - at)) {
+      at += run;
+      continue;
+    }
+    add_entry(sink, entries[text[at++]]);
+  }
 }
 
 // The entry of the pair `lead`, `trail` of the double-byte `table`, or 0
@@ -279,6 +316,10 @@ std::uint32_t pair_entry(const encoding_tables::table& table, unsigned lead, uns
 void decode_double_byte(const encoding_tables::table& table, const unsigned char* text,
                         std::size_t length, utf8_sink& sink) {
   for (std::size_t at = 0; at < length;) {
+    if (const std::size_t run = add_printable_run(sink, text + at, length - at)) {
+      at += run;
+      continue;
+    }
     unsigned char first = text[at];
     std::uint32_t entry = table.entries[first];
     if (entry >> 24 != characters::lead_kind) {

@@ -73,6 +73,23 @@ TEST(Encoding, ListNamesEachEncodingWithItsLabels) {
   EXPECT_EQ(36, std::count(list.begin(), list.end(), '\n'));
 }
 
+TEST(Encoding, PrintableAsciiIsItselfInEveryTable) {
+  // The decoder copies runs of it as they are.
+  for (const char* name : {"windows-1250", "windows-1251", "windows-1252", "windows-1253",
+                           "windows-1254", "windows-1255", "windows-1256", "windows-1257",
+                           "windows-1258", "windows-874", "iso-8859-1", "iso-8859-2",
+                           "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6",
+                           "iso-8859-7", "iso-8859-8", "iso-8859-9", "iso-8859-10",
+                           "iso-8859-11", "iso-8859-13", "iso-8859-14", "iso-8859-15",
+                           "iso-8859-16", "koi8-r", "koi8-u", "ibm866", "ibm437", "ibm850",
+                           "macintosh", "cp932", "cp936", "cp949", "cp950"}) {
+    const encoding* enc = find_encoding(name);
+    ASSERT_NE(nullptr, enc) << name;
+    for (unsigned byte = 0x20; byte <= 0x7E; ++byte)
+      EXPECT_EQ(byte, enc->table->points[byte]) << name << " " << byte;
+  }
+}
+
 TEST(Encoding, MacintoshIsApplesCurrentTable) {
   const encoding* mac = find_encoding("macintosh");
   ASSERT_NE(nullptr, mac);
