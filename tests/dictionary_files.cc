@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -139,4 +141,42 @@ bool stardict_before(const std::string& a, const std::string& b) {
                                         return static_cast<unsigned char>(x) <
                                                static_cast<unsigned char>(y);
                                       });
+}
+
+std::uint64_t dictd_base64(const std::string& digits) {
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint64_t value = 0;
+  for (char ch : digits)
+    value = value * 64 + alphabet.find(ch);
+  return value;
+}
+
+std::vector<dictd_entry> read_dictd_database(const std::string& base) {
+  std::vector<dictd_entry> entries;
+  std::string data;
+  gzFile packed = gzopen((base + ".dict.dz").c_str(), "rb");
+  if (packed == nullptr)
+    return entries;
+  char buffer[65536];
+  int count;
+  while ((count = gzread(packed, buffer, sizeof buffer)) > 0)
+    data.append(buffer, static_cast<std::size_t>(count));
+  gzclose(packed);
+  std::ifstream index(base + ".index", std::ios::binary);
+  for (std::string line; std::getline(index, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');)
+      fields.push_back(field);
+    if (fields.size() < 3 || fields[0].rfind("00database", 0) == 0)
+      continue;
+    const std::uint64_t offset = dictd_base64(fields[1]), length = dictd_base64(fields[2]);
+    if (offset + length > data.size())
+      continue;
+    entries.push_back({fields.size() > 3 ? fields[3] : fields[0],
+                       data.substr(static_cast<std::size_t>(offset),
+                                   static_cast<std::size_t>(length))});
+  }
+  return entries;
 }

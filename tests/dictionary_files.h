@@ -35,6 +35,20 @@ struct dictzip_file {
 
 dictzip_file read_dictzip(const std::string& bytes);
 
+// An entry of a dictd database: the headword its index shows (its fourth
+// field, else its key) and its text.
+struct dictd_entry {
+  std::string headword;
+  std::string text;
+};
+
+// The entries of the dictd database `base`.index and `base`.dict.dz, in
+// the index's order, but the database's own (00database...).
+std::vector<dictd_entry> read_dictd_database(const std::string& base);
+
+// A number in dictd's base 64.
+std::uint64_t dictd_base64(const std::string& digits);
+
 // StarDict's order of headwords: ASCII letters folded and bytes unsigned,
 // ties by the bytes (g_ascii_strcasecmp, then strcmp).
 bool stardict_before(const std::string& a, const std::string& b);

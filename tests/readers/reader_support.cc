@@ -22,7 +22,7 @@ std::string capture(const std::string& command, int* status) {
   return out;
 }
 
-std::string quoted(const std::string& text) {
+std::string shell_quoted(const std::string& text) {
   std::string out = "'";
   for (char ch : text)
     out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);

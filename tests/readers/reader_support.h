@@ -11,7 +11,7 @@
 std::string capture(const std::string& command, int* status = nullptr);
 
 // `text` in single quotes for the shell.
-std::string quoted(const std::string& text);
+std::string shell_quoted(const std::string& text);
 
 // `text` as a JSON string's contents: '"', '\\' and controls escaped.
 std::string json_escaped(const std::string& text);

@@ -38,8 +38,8 @@ class StardictReadersTest : public ConversionTest {
   std::string look_up(const std::string& folder, const std::string& word) {
     const std::string home = path("home");
     std::filesystem::create_directories(home);
-    return capture("LC_ALL=C.UTF-8 HOME=" + quoted(home) + " XDG_CACHE_HOME=" + quoted(home) +
-                   " sdcv -n -e -x -2 " + quoted(folder) + " -j " + quoted(word) + " 2>&1");
+    return capture("LC_ALL=C.UTF-8 HOME=" + shell_quoted(home) + " XDG_CACHE_HOME=" + shell_quoted(home) +
+                   " sdcv -n -e -x -2 " + shell_quoted(folder) + " -j " + shell_quoted(word) + " 2>&1");
   }
 
   // Every headword sdcv can be asked for is found, with its definition
@@ -77,7 +77,7 @@ class StardictReadersTest : public ConversionTest {
   // stardict-verify passes the set `stem` in `folder`.
   void expect_verified(const std::string& folder, const std::string& stem) {
     const std::string report = capture("/usr/lib/stardict-tools/stardict-verify " +
-                                       quoted(folder + "/" + stem + ".ifo") + " 2>&1");
+                                       shell_quoted(folder + "/" + stem + ".ifo") + " 2>&1");
     EXPECT_NE(std::string::npos, report.find("Verification result: OK.")) << report;
     EXPECT_EQ(std::string::npos, report.find("Wrong key order")) << report;
   }
@@ -120,7 +120,7 @@ TEST_F(StardictReadersTest, HtmlEncodingsLongHeadwordsAndChunks) {
   // dictzip knows the data for its own, and reads a definition from the
   // middle of the second chunk.
   const std::string data = folder + "/cyrillic.dict.dz";
-  const std::string listed = capture("dictzip -l " + quoted(data) + " 2>&1");
+  const std::string listed = capture("dictzip -l " + shell_quoted(data) + " 2>&1");
   EXPECT_EQ(0u, listed.find("type"));
   EXPECT_NE(std::string::npos, listed.find("\ndzip ")) << listed;
   const std::vector<idx_entry> entries = read_idx(read_file(folder + "/cyrillic.idx"));
@@ -129,7 +129,7 @@ TEST_F(StardictReadersTest, HtmlEncodingsLongHeadwordsAndChunks) {
       continue;
     int status = -1;
     const std::string read = capture("dictzip -dc -s " + std::to_string(entry.offset) + " -e " +
-                                     std::to_string(entry.size) + " " + quoted(data),
+                                     std::to_string(entry.size) + " " + shell_quoted(data),
                                      &status);
     EXPECT_EQ(0, status);
     EXPECT_EQ(std::string(59000, 'z') + " end", read);
