@@ -33,7 +33,7 @@ constexpr char help_text[] =
     "  -d, --description TEXT    the description, not asked (126 bytes)\n"
     "      --source-language NAME  the header's source language (English; 30 bytes)\n"
     "      --target-language NAME  the header's target language (English; 30 bytes)\n"
-    "      --format NAME         what to write: gls, tsv or stardict (NAME list)\n"
+    "      --format NAME         what to write: gls, tsv, stardict, dictd or tbx\n"
     "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
     "      --output-dir DIR      write every source into DIR, under its stem\n"
