@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/file_names.h"
+#include "common/files.h"
 #include "common/text_buffer.h"
 
 int same_entry(const char* a, const char* b) {

@@ -1,6 +1,7 @@
 #include "common/output_files.h"
 
 #include "common/file_names.h"
+#include "common/files.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 

@@ -18,9 +18,6 @@ const char path_separators[] = "/";
 
 namespace {
 
-// Links are followed at most this many times, as the kernel does.
-constexpr int max_link_hops = 40;
-
 // The signals that interrupt a run.
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -182,35 +179,27 @@ int remove_file(const char* path) {
   return removed;
 }
 
-int resolve_links(const char* path, char* target, std::size_t size) {
-  if (!join_text(target, size, path, std::strlen(path), "")) {
+link_read read_link(const char* path, char* destination, std::size_t size, int* relative) {
+  // The links behind a descriptor's name lead to no name to replace.
+  if (descriptor_named(path) >= 0)
+    return link_read::none;
+  struct stat info;
+  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode))
+    return link_read::none;
+  ssize_t length = readlink(path, destination, size);
+  if (length < 0)
+    return link_read::failed;
+  if (static_cast<std::size_t>(length) >= size) {
     errno = ENAMETOOLONG;
-    return 0;
+    return link_read::failed;
   }
-  for (int hop = 0; hop < max_link_hops; ++hop) {
-    // The links behind a descriptor's name lead to no name to replace.
-    if (descriptor_named(target) >= 0)
-      return 1;
-    struct stat info;
-    if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
-      return 1;
-    char link[path_capacity];
-    ssize_t length = readlink(target, link, sizeof link - 1);
-    if (length < 0)
-      return 0;
-    link[length] = '\0';
-    // A relative link is relative to the folder that holds it.
-    std::size_t folder = link[0] == '/' ? 0 : std::strlen(target);
-    while (folder > 0 && target[folder - 1] != '/')
-      --folder;
-    if (static_cast<std::size_t>(length) >= sizeof link - 1 ||
-        !join_text(target, size, target, folder, link)) {
-      errno = ENAMETOOLONG;
-      return 0;
-    }
-  }
-  errno = ELOOP;
-  return 0;
+  destination[length] = '\0';
+  *relative = destination[0] != '/';
+  return link_read::link;
+}
+
+void set_system_error(system_error_kind kind) {
+  errno = kind == system_error_kind::name_too_long ? ENAMETOOLONG : ELOOP;
 }
 
 replace_check check_replaceable(const char* target) {
@@ -284,11 +273,6 @@ int identify_file(const char* path, file_identity* identity) {
   return 1;
 }
 
-int same_file(const char* path_a, const char* path_b) {
-  file_identity a, b;
-  return identify_file(path_a, &a) && identify_file(path_b, &b) && same_identity(a, b);
-}
-
 int temp_directory(char* dir, std::size_t size) {
   const char* base = getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0')
@@ -302,13 +286,8 @@ unsigned process_number() {
   return static_cast<unsigned>(getpid());
 }
 
-int seek_file(std::FILE* file, std::uint64_t offset) {
+int seek_stream(std::FILE* file, std::int64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
-  clear_io_error();
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
-    errno = EINVAL;
-    return 0;
-  }
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 

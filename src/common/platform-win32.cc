@@ -5,6 +5,7 @@
 // makes it absolute in the \\?\ form, so that no name is limited to the
 // ANSI code page or to MAX_PATH characters.
 #include "common/platform.h"
+#include "common/platform-win32-testing.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -289,9 +290,6 @@ std::FILE* open_for_writing_in_place(const char* path) {
 
 namespace {
 
-// Links are followed at most this many times, as on POSIX.
-constexpr int max_link_hops = 40;
-
 // The reparse data of a symbolic link, as FSCTL_GET_REPARSE_POINT gives
 // it (the documented layout): two names in one buffer of UTF-16 units,
 // each placed by a byte offset and a byte length.
@@ -468,37 +466,27 @@ std::vector<std::string> matching_files(const char* pattern) {
   return found;
 }
 
-int resolve_links(const char* path, char* target, std::size_t size) {
-  if (!join_text(target, size, path, std::strlen(path), "")) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return 0;
-  }
+link_read read_link(const char* path, char* destination, std::size_t size, int* relative) {
+  wide_name wide;
+  if (!wide_path(path, wide))
+    return link_read::none;  // no file can have that name: the calls on it will say so
+  DWORD attributes = GetFileAttributesW(wide.text);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return link_read::none;
   std::vector<DWORD> data(largest_reparse_data / sizeof(DWORD));
-  for (int hop = 0; hop < max_link_hops; ++hop) {
-    wide_name wide;
-    if (!wide_path(target, wide))
-      return 1;  // no file can have that name: the calls on it will say so
-    DWORD attributes = GetFileAttributesW(wide.text);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-      return 1;
-    DWORD got = read_reparse_data(wide, data.data(),
-                                  static_cast<DWORD>(data.size() * sizeof(DWORD)));
-    if (got == 0)
-      return 0;
-    char destination[path_capacity];
-    int relative = 0;
-    // Another kind of reparse point (a junction, a file kept in the
-    // cloud) is no link to a file: it is the file.
-    if (!symlink_destination(data.data(), got, destination, sizeof destination, &relative))
-      return 1;
-    std::size_t folder = relative ? last_component_start(target, path_separators) : 0;
-    if (!join_text(target, size, target, folder, destination)) {
-      SetLastError(ERROR_FILENAME_EXCED_RANGE);
-      return 0;
-    }
-  }
-  SetLastError(ERROR_CANT_RESOLVE_FILENAME);
-  return 0;
+  DWORD got =
+      read_reparse_data(wide, data.data(), static_cast<DWORD>(data.size() * sizeof(DWORD)));
+  if (got == 0)
+    return link_read::failed;
+  // Another kind of reparse point (a junction, a file kept in the cloud)
+  // is no link to a file: it is the file.
+  return symlink_destination(data.data(), got, destination, size, relative) ? link_read::link
+                                                                            : link_read::none;
+}
+
+void set_system_error(system_error_kind kind) {
+  SetLastError(kind == system_error_kind::name_too_long ? ERROR_FILENAME_EXCED_RANGE
+                                                        : ERROR_CANT_RESOLVE_FILENAME);
 }
 
 replace_check check_replaceable(const char* target) {
@@ -591,11 +579,6 @@ int identify_file(const char* path, file_identity* identity) {
   identity->device = info.dwVolumeSerialNumber;
   identity->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return 1;
-}
-
-int same_file(const char* path_a, const char* path_b) {
-  file_identity a, b;
-  return identify_file(path_a, &a) && identify_file(path_b, &b) && same_identity(a, b);
 }
 
 int is_interactive(std::FILE* stream) {
@@ -735,11 +718,6 @@ void describe_system_error(int code, char* out, std::size_t size) {
     std::snprintf(out, size, "system error %d", code);
 }
 
-int seek_file(std::FILE* file, std::uint64_t offset) {
-  clear_io_error();
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
-    errno = EINVAL;
-    return 0;
-  }
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+int seek_stream(std::FILE* file, std::int64_t offset) {
+  return _fseeki64(file, offset, SEEK_SET) == 0;
 }

@@ -1,8 +1,9 @@
 // The operating system's services, as plain primitives: only what differs
 // between systems lives behind this header.  platform-posix.cc and
-// platform-win32.cc implement it; the build picks one.  The policies built
-// on them (numbered names, the safe replacement of a file, when a console
-// window waits) are portable code of their own.
+// platform-win32.cc implement it; the build picks one.  What is built on
+// them (following links, telling files apart, seeking, numbered names,
+// the safe replacement of a file, when a console window waits) is
+// portable code of its own (files.h and others).
 #ifndef DAREVE_COMMON_PLATFORM_H_
 #define DAREVE_COMMON_PLATFORM_H_
 
@@ -64,11 +65,22 @@ std::FILE* open_for_writing_in_place(const char* path);
 // success, 0 on failure.
 int remove_file(const char* path);
 
-// Stores in `target` the file that `path` leads to through its symbolic
-// links (the last link's destination, whether it exists or not), or
-// `path` itself.  Returns 1, or 0 on a link loop, an unreadable link or a
-// name that does not fit in `size` bytes (with the system's error set).
-int resolve_links(const char* path, char* target, std::size_t size);
+// What read_link found at a name.
+enum class link_read {
+  none,    // no symbolic link (a file, a folder, nothing, a descriptor's
+           // name, or on Windows another kind of reparse point)
+  link,    // a symbolic link
+  failed,  // a link that cannot be read (the system's error set)
+};
+
+// Reads the destination of the symbolic link `path`, if it is one, into
+// `destination` (`size` bytes), and sets *relative to 1 when it is
+// relative to the link's folder.
+link_read read_link(const char* path, char* destination, std::size_t size, int* relative);
+
+// Errors of the portable code built on this layer, set as the system's.
+enum class system_error_kind { name_too_long, link_loop };
+void set_system_error(system_error_kind kind);
 
 // What stands at a name that a new file is to replace.
 enum class replace_check {
@@ -106,9 +118,6 @@ int make_folder(const char* path);
 // bears the name `path`.
 int name_taken(const char* path);
 
-// Returns 1 when both names exist and lead to one and the same file.
-int same_file(const char* path_a, const char* path_b);
-
 // What tells one file from every other while it exists: its device (or
 // volume) and its number there.
 struct file_identity {
@@ -131,9 +140,9 @@ int temp_directory(char* dir, std::size_t size);
 // A number that differs between processes running at the same time.
 unsigned process_number();
 
-// Moves `file` to the absolute 64-bit `offset`.  Returns 1, or 0 on failure
-// (a C stream failure: see last_io_error).
-int seek_file(std::FILE* file, std::uint64_t offset);
+// Moves `file` to the absolute `offset`.  Returns 1, or 0 on failure (a C
+// stream failure: see last_io_error).
+int seek_stream(std::FILE* file, std::int64_t offset);
 
 // --- Console ---
 
@@ -211,17 +220,6 @@ std::vector<std::string> matching_files(const char* pattern);
 // the result does not fit.
 int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 
-// Sorts the UTF-8 `names` as a shell lists them: by their characters in
-// upper case, as Windows compares names.
-void sort_names_as_listed(std::vector<std::string>& names);
-
-// Reads the destination of a symbolic link from its reparse data (`size`
-// bytes at `data`, as FSCTL_GET_REPARSE_POINT gives them) into `out`, in
-// UTF-8, and sets *relative to 1 when it is relative to the link's
-// folder.  Returns 1, or 0 when the data is no symbolic link's, is
-// malformed, or the name does not fit.
-int symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
-                        int* relative);
 #endif
 
 // --- Signals, and the files the run has made ---

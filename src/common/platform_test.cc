@@ -10,10 +10,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/platform-win32-testing.h"
 #else
 #include <sys/stat.h>
 #endif
 
+#include "common/files.h"
 #include "common/owned_file.h"
 #include "common/new_file.h"
 #include "common/output_files.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
 #include "common/file_names.h"
 #include "common/new_file.h"
 #include "common/text_buffer.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/files.h"
 #include "common/platform.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/files.h"
 #include "common/owned_file.h"
 #include "common/platform.h"
 #include "scratch_file.h"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/files.h"
 #include "common/platform.h"
 
 namespace {

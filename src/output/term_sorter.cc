@@ -4,6 +4,7 @@
 #include <cstring>
 #include <queue>
 
+#include "common/files.h"
 #include "common/new_file.h"
 #include "common/platform.h"
 
