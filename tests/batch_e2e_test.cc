@@ -1,6 +1,7 @@
 // Several glossaries in one run: each converted in turn as a run of its
 // own would convert it, the worst status for the run, no glossary source
 // written twice (interrupts: interrupt_e2e_test.cc).
+#include <algorithm>
 #include <filesystem>
 
 #include "e2e_support.h"
@@ -124,6 +125,26 @@ TEST_F(BatchTest, NoGlossarySourceIsWrittenTwice) {
   EXPECT_EQ(1, result.exit_status);
   expect_cause_line(result.err, "d.qdx", "too short to be a compiled glossary", true);
   EXPECT_EQ(source("bee", "T", "A", "D"), read_file(path("d.gls")));
+}
+
+TEST_F(BatchTest, MoreGlossariesThanTheRunHoldsFilesAtOnce) {
+  // Each conversion gives back the places of the files it made: the
+  // twelfth converts as the first did.
+  strings args = {"-q", "-a", "A", "-t", "T", "-d", "D"};
+  strings expected;
+  for (int i = 0; i < 12; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    write_file(path(word + ".qdx"), glossary(word));
+    args.push_back(word + ".qdx");
+    expected.push_back(word + ".gls");
+    expected.push_back(word + ".qdx");
+  }
+  run_result result = run(args, "");
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, list_dir(dir()));
+  EXPECT_EQ(source("w11", "T", "A", "D"), read_file(path("w11.gls")));
 }
 
 TEST_F(BatchTest, OutputDirTakesEverySourceUnderItsStem) {

@@ -143,6 +143,20 @@ TEST_F(ConversionTest, ExistingWorkFilesAreKept) {
   EXPECT_EQ(strings({"dict.1.dat", "dict.dat", "dict.gls", "dict.qdx"}), list_dir(dir()));
 }
 
+TEST_F(ConversionTest, WhenEveryWorkNameIsTakenTheRunSaysSo) {
+  write_file(path("dict.dat"), "mine");
+  for (unsigned number = 1; number <= 9999; ++number)
+    write_file(path("dict." + std::to_string(number) + ".dat"), "");
+  run_result result = convert("dict.qdx", one_term_glossary());
+  EXPECT_EQ(std::string(prompts) + "zlib header@0x40\nerror uncompressing QDX.\n", result.out);
+  expect_cause_line(result.err, "dict.qdx", "no free name for a new file", true);
+  EXPECT_EQ(1, result.exit_status);
+  EXPECT_EQ("mine", read_file(path("dict.dat")));
+  EXPECT_FALSE(file_exists(path("dict.gls")));
+  EXPECT_EQ(10001u, list_dir(dir()).size());
+  EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
 TEST_F(ConversionTest, EarlierOutputIsReplaced) {
   write_file(path("dict.gls"), std::string(5000, 'x'));
   run_result result = convert("dict.qdx", one_term_glossary());

@@ -39,15 +39,17 @@ std::string russian_records() {
   return records + term("OK", "\xD0\xBB\xD0\xB0\xD0\xB4\xD0\xBD\xD0\xBE");
 }
 
-// Terms of every kind the plain rules meet: 9 records, 2 left out (a
+// Terms of every kind the plain rules meet: 10 records, 2 left out (a
 // digit and a '$' first), 3 texts cut (an accented headword, a tab in a
 // definition, a definition past 1019 bytes); a '$' in a headword, a zero
-// byte in a definition and a definition of exactly 1019 bytes (or ended
-// by a zero byte there) cut nothing.
+// byte in a definition (also one long before 1019 bytes of a longer
+// definition) and a definition of exactly 1019 bytes (or ended by a zero
+// byte there) cut nothing.
 std::string mixed_records() {
   return term("caf\xC3\xA9", "a small restaurant") + term("tab", "one\ttwo") +
          term("long", std::string(1500, 'x')) + term("2nd", "second") + term("$x", "dollar") +
          term("Dollar$2", "costs $5") + term("zero", std::string("ends\0here", 9)) +
+         term("early", std::string("ends\0", 5) + std::string(1500, 'w')) +
          term("exact", std::string(1019, 'y')) +
          term("ended", std::string(1019, 'z') + std::string("\0more", 5));
 }
@@ -67,12 +69,13 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
   } cases[] = {
       // Only "OK" is written, its definition cut to nothing.
       {"a Russian glossary", {"ru.qdx"}, note("ru.qdx", 10, 11, 1), 0},
-      {"every kind of drop", {"mixed.qdx"}, note("mixed.qdx", 2, 9, 3), 0},
+      {"every kind of drop", {"mixed.qdx"}, note("mixed.qdx", 2, 10, 3), 0},
       {"plain English: nothing dropped, nothing said", {"en.qdx"}, "", 0},
-      {"-q keeps it", {"-q", "mixed.qdx"}, note("mixed.qdx", 2, 9, 3), 0},
+      {"no term left out, but a text cut", {"onecut.qdx"}, note("onecut.qdx", 0, 2, 1), 0},
+      {"-q keeps it", {"-q", "mixed.qdx"}, note("mixed.qdx", 2, 10, 3), 0},
       {"a batch: a note for each glossary",
        {"ru.qdx", "en.qdx", "mixed.qdx"},
-       note("ru.qdx", 10, 11, 1) + note("mixed.qdx", 2, 9, 3), 0},
+       note("ru.qdx", 10, 11, 1) + note("mixed.qdx", 2, 10, 3), 0},
       {"the full text drops nothing of these", {"--full-text", "ru.qdx", "mixed.qdx"}, "", 0},
       {"the full text says what it leaves out",
        {"--full-text", "hash.qdx"},
@@ -80,6 +83,7 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
        "space, a control byte, '#' or ';')\n",
        0},
   };
+  write_file(path("onecut.qdx"), glossary_of(term("apple", "a fruit") + term("tea", "hot\x01")));
   // A Russian hashtag, a space, nothing and ';' first; one term kept.
   write_file(path("hash.qdx"),
              glossary_of(term("#\xD1\x85\xD1\x8D\xD1\x88\xD1\x82\xD0\xB5\xD0\xB3", "tag") +

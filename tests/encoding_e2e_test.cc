@@ -87,6 +87,8 @@ TEST_F(EncodingTest, MultiByteEncodingsAndTheirInvalidSequences) {
       // cannot follow it (an ASCII one is read again); a lead byte at the
       // end of the text.
       {"cp932", "a\xA0" "b", "a" + fffd + "b", 1},
+      // A hole among a lead byte's pairs: 0x81 0xAD is none of cp932's.
+      {"cp932", "a\x81\xAD" "b", "a" + fffd + "b", 1},
       {"cp932", "\x93" "0\x93", fffd + "0" + fffd, 2},
       {"cp936", "\xD6\xFF" "x", fffd + "x", 1},
       {"cp949", "\xC7" "1", fffd + "1", 1},

@@ -197,6 +197,10 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
       {{"-"}, "-: give -a, -t and -d when the glossary comes from standard input"},
       {{"-a", "A", "-t", "T", "-"}, "-: give -a, -t and -d when the glossary comes from "
                                     "standard input"},
+      {{"-a", "A", "-d", "D", "-"}, "-: give -a, -t and -d when the glossary comes from "
+                                    "standard input"},
+      {{"-t", "T", "-d", "D", "-"}, "-: give -a, -t and -d when the glossary comes from "
+                                    "standard input"},
   };
   write_file(path("dict.qdx"), one_term_glossary());
   write_file(path("other.qdx"), one_term_glossary());

@@ -3,6 +3,7 @@
 // folder when nothing is to be named after the input, and names that
 // stand for a descriptor written in place.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,7 +307,22 @@ TEST_F(PipelineTest, DescriptorNamesAreWrittenInPlace) {
   EXPECT_EQ("earlier\n" + source + source, read_file(path("app.gls")));
   ASSERT_EQ(0, shell(dir(), tmp_dir(), program + "-o /proc/self/fd/1 dict.qdx > self.gls"));
   EXPECT_EQ(source, read_file(path("self.gls")));
-  EXPECT_EQ(strings({"app.gls", "dict.qdx", "piped.gls", "self.gls"}), list_dir(dir()));
+  // Without -q too, /dev/stdout is standard output as -c is: it carries
+  // the source alone, and the progress lines stay off it.
+  const std::string loud = std::string("'") + DAREVE_PROGRAM + "' -a 'Ann Author' "
+                           "-t 'A Title' -d 'About it' ";
+  ASSERT_EQ(0, shell(dir(), tmp_dir(), loud + "-o /dev/stdout dict.qdx > loud.gls"));
+  EXPECT_EQ(source, read_file(path("loud.gls")));
+  // The descriptor stays open after the source: a warning written after
+  // it through the same file follows it.
+  std::string cut = gzip(fixture::term("cat", "a small feline"));
+  cut.resize(cut.size() - 4);
+  write_file(path("cut.qdx"), container(cut));
+  ASSERT_EQ(2, WEXITSTATUS(shell(dir(), tmp_dir(), program + "-o /dev/stderr cut.qdx 2> both")));
+  EXPECT_EQ(source + "dareve: warning: cut.qdx: payload cut short, terms may be missing\n",
+            read_file(path("both")));
+  EXPECT_EQ(strings({"app.gls", "both", "cut.qdx", "dict.qdx", "loud.gls", "piped.gls", "self.gls"}),
+            list_dir(dir()));
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
