@@ -24,7 +24,8 @@ std::vector<std::pair<std::string, std::uint32_t>> sorted(const std::vector<std:
   term_sorter sorter;
   start_sort(sorter, by_bytes, failure, "in.qdx", budget);
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
-    sort_entry entry{keys[i], "text of " + keys[i], {i, 0, 0, 0}};
+    const std::string text = "text of " + keys[i];
+    sort_entry entry{keys[i], text, {i, 0, 0, 0}};
     EXPECT_TRUE(add_entry(sorter, entry));
   }
   *spill_seen = sorter.spill_name;
