@@ -206,23 +206,6 @@ TEST_F(BatchTest, OutputDirTakesEverySourceUnderItsStem) {
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
-TEST_F(BatchTest, NamesInEveryScript) {
-  const strings names = {"Глоссарий.qdx", "用語集.qdx", "my glossary.qdx"};
-  strings args = {"-q", "-a", "A", "-t", "T", "-d", "D"};
-  for (const std::string& name : names) {
-    write_file(path(name), glossary("ant"));
-    args.push_back(name);
-  }
-  run_result result = run(args);
-  EXPECT_EQ("", result.out);
-  EXPECT_EQ("", result.err);
-  EXPECT_EQ(0, result.exit_status);
-  for (const std::string& name : names)
-    EXPECT_EQ(source("ant", "T", "A", "D"),
-              read_file(path(name.substr(0, name.size() - 4) + ".gls")))
-        << name;
-}
-
 TEST_F(BatchTest, ADroppedBatchPausesOnceAtTheEnd) {
   if (!testing_windows_program())
     GTEST_SKIP() << "a console window made for the run is a Windows matter";

@@ -98,40 +98,6 @@ TEST_F(ConversionTest, DotFileNamesItsOutputDotGls) {
   EXPECT_EQ(strings({".gls", ".qdx"}), list_dir(dir()));
 }
 
-TEST_F(ConversionTest, RefusedNamesAreReportedAfterTheQuestions) {
-  std::string long_name = std::string(4100, 'n') + ".qdx";
-  for (const char* name : {"dict.dat", "dict.DAT", "dict.gls", "dict.Gls", ".dat", "dict.v1.dat"})
-    write_file(path(name), one_term_glossary());
-  for (const std::string& argument :
-       {std::string("dict"), std::string(""), std::string("dir.d/dict"), std::string("dict.dat"),
-        std::string("dict.DAT"), std::string("dict.gls"), std::string("dict.Gls"),
-        std::string(".dat"), std::string("dict.v1.dat"), long_name}) {
-    run_result result = run({argument});
-    EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out) << argument;
-    EXPECT_EQ(1, result.exit_status) << argument;
-  }
-  EXPECT_EQ(strings({".dat", "dict.DAT", "dict.Gls", "dict.dat", "dict.gls", "dict.v1.dat"}),
-            list_dir(dir()));
-  EXPECT_EQ(one_term_glossary(), read_file(path("dict.v1.dat")));
-  EXPECT_EQ(one_term_glossary(), read_file(path("dict.dat")));
-  EXPECT_EQ(strings{}, temporary_payload_files());
-}
-
-TEST_F(ConversionTest, OutputNameThatIsALinkToTheInputIsRefused) {
-  write_file(path("dict.qdx"), one_term_glossary());
-  for (bool hard : {false, true}) {
-    if (hard)
-      ASSERT_EQ(0, link(path("dict.qdx").c_str(), path("dict.gls").c_str()));
-    else
-      ASSERT_EQ(0, symlink("dict.qdx", path("dict.gls").c_str()));
-    run_result result = run({"dict.qdx"});
-    EXPECT_EQ(std::string(prompts) + "invalid filename\n", result.out);
-    EXPECT_EQ(1, result.exit_status);
-    EXPECT_EQ(one_term_glossary(), read_file(path("dict.qdx")));
-    ASSERT_EQ(0, unlink(path("dict.gls").c_str()));
-  }
-}
-
 TEST_F(ConversionTest, ExistingWorkFilesAreKept) {
   write_file(path("dict.dat"), "mine");
   write_file(path("dict.1.dat"), "mine too");

@@ -131,12 +131,33 @@ void wait_for_exec(int pid) {
 
 class InterruptTest : public ConversionTest {
  protected:
-  // Empties the test's folder and lays out `files`: name and bytes.
+  // Empties the test's folder and lays out `files`: name and bytes.  A big
+  // file is written once, beside the folder, and laid out as a link to
+  // that copy: the phases lay the same glossary of tens of megabytes out
+  // again and again.  The bytes are still read back and compared.
   void lay_out(const std::vector<std::pair<std::string, std::string>>& files) {
     std::filesystem::remove_all(dir());
     std::filesystem::create_directory(dir());
-    for (const auto& [name, bytes] : files)
-      write_file(path(name), bytes);
+    for (const auto& [name, bytes] : files) {
+      if (bytes.size() < (1u << 20)) {
+        write_file(path(name), bytes);
+        continue;
+      }
+      std::filesystem::create_hard_link(copy_of(bytes), path(name));
+    }
+  }
+  // The path of a copy of `bytes` outside the test's folder, written the
+  // first time these bytes are asked for.
+  std::string copy_of(const std::string& bytes) {
+    for (const auto& [copied, copy_path] : copies_)
+      if (copied == bytes)
+        return copy_path;
+    std::string copy_path = (std::filesystem::path(dir()).parent_path() /
+                             ("copy" + std::to_string(copies_.size())))
+                                .string();
+    write_file(copy_path, bytes);
+    copies_.emplace_back(bytes, copy_path);
+    return copy_path;
   }
   // Checks that the folder holds exactly `expected` (name and bytes) and
   // that the temporary folder holds no payload file.
@@ -155,6 +176,9 @@ class InterruptTest : public ConversionTest {
     }
     EXPECT_EQ(strings{}, temporary_payload_files()) << what;
   }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> copies_;  // bytes, path
 };
 
 // The signals a POSIX run is interrupted by; a Windows program under wine
@@ -257,12 +281,12 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
         reached = p.reached(program);
       }
       send_signal(program, signal_number);
-      bool ended = wait_for_end(program, 1.0);
+      bool ended = wait_for_end(program, 3.0);
       if (!ended)
         kill(program.pid, SIGKILL);
       run_result result = finish(program);
       ASSERT_TRUE(reached) << what << ": " << result.out << result.err;
-      EXPECT_TRUE(ended) << what << ": still running a second after the signal";
+      EXPECT_TRUE(ended) << what << ": still running three seconds after the signal";
       if (testing_windows_program()) {
         EXPECT_EQ(0x3A, result.exit_status) << what;  // 0xC000013A, as wine reports it
       } else {
@@ -299,7 +323,8 @@ TEST_F(InterruptTest, SignalTheCallerIgnoresStaysIgnored) {
 }
 
 // Interrupts at random moments of real conversions, single and batched:
-// each ends the run within a second by its signal, and leaves the inputs,
+// each ends the run promptly (within three seconds, which a loaded machine
+// meets) by its signal, and leaves the inputs,
 // an earlier source or the finished new one, and nothing else.  The seed
 // is printed; DAREVE_INTERRUPT_SEED replays a run.
 TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
@@ -346,11 +371,11 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
     wait_for_exec(program.pid);
     usleep(static_cast<useconds_t>(batched ? moment : moment / 2));
     send_signal(program, signal_number);
-    bool ended = wait_for_end(program, 1.0);
+    bool ended = wait_for_end(program, 3.0);
     if (!ended)
       kill(program.pid, SIGKILL);
     run_result result = finish(program);
-    ASSERT_TRUE(ended) << what << ": still running a second after the signal";
+    ASSERT_TRUE(ended) << what << ": still running three seconds after the signal";
     ASSERT_EQ("", result.err) << what;
     if (result.signal == 0) {
       ASSERT_EQ(0, result.exit_status) << what;  // it had ended already

@@ -29,7 +29,7 @@ const std::string earlier_source = "### an earlier glossary source\r\n";
 strings tree(const std::string& dir) {
   strings names;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    names.push_back(fs::relative(entry.path(), dir).string() +
+    names.push_back(entry.path().lexically_relative(dir).string() +
                     (entry.is_directory() ? "/" : ""));
   std::sort(names.begin(), names.end());
   return names;
@@ -156,6 +156,13 @@ std::vector<failure_case> failure_cases() {
        [](ReportTest& test) {
          write_file(test.path("dict.qdx"), one_term_glossary());
          return link(test.path("dict.qdx").c_str(), test.path("dict.gls").c_str()) == 0;
+       },
+       {"dict.qdx"}, "invalid filename\n", "dict.gls", "is the input under another name", true,
+       {"dict.gls", "dict.qdx"}, {}, true},
+      {"a source that is a symbolic link to the input",
+       [](ReportTest& test) {
+         write_file(test.path("dict.qdx"), one_term_glossary());
+         return symlink("dict.qdx", test.path("dict.gls").c_str()) == 0;
        },
        {"dict.qdx"}, "invalid filename\n", "dict.gls", "is the input under another name", true,
        {"dict.gls", "dict.qdx"}, {}, true},
