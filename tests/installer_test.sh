@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds the Windows installer with cpack, installs it silently in a fresh
 # wine prefix as a user would (twice: an install over an earlier one),
-# checks what it made, converts a glossary as its Send To entry would, and
-# uninstalls it, checking that nothing of ours is left.
+# checks what it made, its folder on the user's PATH once, converts a
+# glossary as its Send To entry would and as a new command prompt finds
+# it, and uninstalls it, checking that nothing of ours is left and the
+# user's PATH is as it was; then a PATH it cannot hold, and none at all.
 #
 #   installer_test.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR CPACK EMULATOR VERSION
 set -euo pipefail
@@ -47,11 +49,34 @@ key='Software\Microsoft\Windows\CurrentVersion\Uninstall\dareve'
 registered() { "$emulator" reg query "$1\\$key" >/dev/null 2>&1; }
 # The text of a shortcut: its UTF-16 strings, made plain.
 shortcut() { tr -d '\0' <"$1"; }
-
-for round in first second; do
-  "$emulator" "$installer" /S || fail "the $round silent install failed"
+# The user's PATH as "TYPE VALUE", or nothing when there is none.
+user_path() {
+  "$emulator" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Path *\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p'
+}
+set_user_path() {
+  "$emulator" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null
+}
+install() {
+  "$emulator" "$installer" /S || fail "a silent install failed"
   "$wineserver" -w || true
-done
+}
+# A silent uninstall, waited for: _?= keeps it in place, where it cannot
+# remove itself.
+uninstall() {
+  "$emulator" "$install_dir/Uninstall.exe" /S \
+    '_?=C:\users\'"$(whoami)"'\AppData\Local\Programs\dareve' || fail "the uninstall failed"
+  "$wineserver" -w || true
+}
+win_install_dir='C:\users\'"$(whoami)"'\AppData\Local\Programs\dareve'
+
+# A PATH of the user's own, with a variable in it, kept as it is typed.
+users_path='C:\tools;%USERPROFILE%\bin'
+set_user_path "$users_path"
+install
+install
+[ "$(user_path)" = "REG_EXPAND_SZ $users_path;$win_install_dir" ] ||
+  fail "after two installs the user's PATH is: $(user_path)"
 [ -f "$install_dir/dareve.exe" ] || fail "no dareve.exe in the user's programs folder"
 [ "$(cd "$install_dir" && ls | tr '\n' ' ')" = "LICENSE README.txt Uninstall.exe dareve.exe " ] ||
   fail "the install folder holds: $(ls "$install_dir")"
@@ -84,12 +109,16 @@ out=$(cd "$run" && printf 'Me\nSample\nSent\n' |
         sample.qdx 2>/dev/null)
 [[ "$out" == *"terms written to file!"* ]] || fail "the installed program printed: $out"
 [ -f "$run/sample.gls" ] || fail "no glossary source from the installed program"
+# A new command prompt finds it by name.
+found=$(cd "$run" && "$emulator" cmd /c "dareve --version" 2>/dev/null | tr -d '\r')
+[ "$found" = "dareve $version" ] || fail "a new command prompt ran dareve: $found"
 
-# A silent uninstall, waited for: _?= keeps it in place, where it cannot
-# remove itself; everything else of ours goes.
-"$emulator" "$install_dir/Uninstall.exe" /S \
-  '_?=C:\users\'"$(whoami)"'\AppData\Local\Programs\dareve' || fail "the uninstall failed"
-"$wineserver" -w || true
+# Meanwhile the user put a folder after ours: the uninstall takes out ours
+# alone, and everything else of ours goes.
+set_user_path "$users_path;$win_install_dir;D:\later"
+uninstall
+[ "$(user_path)" = "REG_EXPAND_SZ $users_path;D:\later" ] ||
+  fail "after the uninstall the user's PATH is: $(user_path)"
 [ "$(ls "$install_dir")" = "Uninstall.exe" ] || fail "left in the install folder: $(ls "$install_dir")"
 [ ! -e "$plain" ] && [ ! -e "$full" ] && [ ! -e "$stardict" ] ||
   fail "Send To still holds: $(ls "$send_to")"
@@ -97,4 +126,22 @@ out=$(cd "$run" && printf 'Me\nSample\nSent\n' |
 ! registered HKCU || fail "the uninstall entry is still there"
 leftover=$(find "$WINEPREFIX/drive_c" -iname '*dareve*' ! -path "$install_dir" ! -path "$install_dir/*")
 [ -z "$leftover" ] || fail "left behind: $leftover"
+
+# A PATH longer than the installer's strings hold is left alone, and the
+# program installs all the same.
+long_path=$(printf 'C:\\folder%04d;' $(seq 1 100))
+set_user_path "$long_path"
+install
+[ -f "$install_dir/dareve.exe" ] || fail "no dareve.exe beside a long PATH"
+[ "$(user_path)" = "REG_EXPAND_SZ $long_path" ] || fail "a long PATH was changed"
+uninstall
+[ "$(user_path)" = "REG_EXPAND_SZ $long_path" ] || fail "the uninstall changed a long PATH"
+
+# No PATH at all: the installer makes one of its folder, the uninstaller
+# takes it away again.
+"$emulator" reg delete 'HKCU\Environment' /v Path /f >/dev/null
+install
+[ "$(user_path)" = "REG_EXPAND_SZ $win_install_dir" ] || fail "a new PATH is: $(user_path)"
+uninstall
+[ -z "$(user_path)" ] || fail "the PATH the installer made is still there: $(user_path)"
 echo "installer_test: all good"

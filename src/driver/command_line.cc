@@ -7,6 +7,7 @@
 #include "common/text_buffer.h"
 #include "output/encoding.h"
 #include "output/formats.h"
+#include "output/glossary_format.h"
 
 #ifndef DAREVE_VERSION
 #error "DAREVE_VERSION comes from the project version"
@@ -17,27 +18,32 @@ namespace {
 #ifdef _WIN32
 #define DAREVE_PROGRAM_NAME "dareve.exe"
 #define DAREVE_HELP_WORDS "-h, --help, /?"
+#define DAREVE_MORE_HELP "README.txt, installed beside dareve.exe, tells more.\n"
 #else
 #define DAREVE_PROGRAM_NAME "dareve"
 #define DAREVE_HELP_WORDS "-h, --help    "
+#define DAREVE_MORE_HELP "The manual page dareve(1) tells everything: every option, message and status.\n"
 #endif
 
-constexpr char help_text[] =
+// The help text's format: the limits come from the glossary source's own
+// constants, in this order: author, title, description, source language,
+// target language.
+constexpr char help_format[] =
     "usage: " DAREVE_PROGRAM_NAME " [OPTION]... GLOSSARY.qdx...\n"
     "Converts each compiled glossary (.qdx) into a glossary source (.gls) beside it,\n"
     "asking \"gls Author:\", \"gls Title:\" and \"gls Description:\" for its header\n"
     "unless an option answers.\n"
     "\n"
-    "  -a, --author TEXT         the author, not asked (30 bytes at most)\n"
-    "  -t, --title TEXT          the title, not asked (30 bytes)\n"
-    "  -d, --description TEXT    the description, not asked (126 bytes)\n"
-    "      --source-language NAME  the header's source language (English; 30 bytes)\n"
-    "      --target-language NAME  the header's target language (English; 30 bytes)\n"
+    "  -a, --author TEXT         the author, not asked (%u bytes at most)\n"
+    "  -t, --title TEXT          the title, not asked (%u bytes)\n"
+    "  -d, --description TEXT    the description, not asked (%u bytes)\n"
+    "      --source-language NAME  the header's source language (English; %u bytes)\n"
+    "      --target-language NAME  the header's target language (English; %u bytes)\n"
     "      --format NAME         what to write: gls, tsv, stardict, dictd or tbx\n"
     "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
     "      --output-dir DIR      write every source into DIR, under its stem\n"
-    "  -f, --force               replace an earlier source even with a damaged result\n"
+    "  -f, --force               replace an earlier source even with a damaged one\n"
     "  -q, --quiet               no progress lines\n"
     "      --full-text           headwords and definitions whole, in any language\n"
     "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list)\n"
@@ -57,26 +63,30 @@ constexpr char help_text[] =
     "Examples: " DAREVE_PROGRAM_NAME " -q -a Me -t \"My terms\" -d \"\" --output-dir out *.qdx\n"
     "          " DAREVE_PROGRAM_NAME " -c --encoding latin1 -a Me -t T -d D dict.qdx | gzip\n"
     "          curl -fsS URL | " DAREVE_PROGRAM_NAME " -a Me -t T -d D - > dict.gls\n"
-    "The manual page dareve(1) and the README tell more.\n";
+    DAREVE_MORE_HELP;
 
 // The options that take no value.
 enum class flag { none, help, version, quiet, full_text, to_stdout, force };
 
+// The options that take no value, word by word.
+struct flag_word {
+  const char* word;
+  flag which;
+};
+
+constexpr flag_word flag_words[] = {
+    {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
+    {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
+    {"--full-text", flag::full_text}, {"-c", flag::to_stdout}, {"--stdout", flag::to_stdout},
+    {"-f", flag::force},      {"--force", flag::force},
+#ifdef _WIN32
+    {"/?", flag::help},
+#endif
+};
+
 // Returns which flag `argument` is, exactly, or none.
 flag flag_of(const char* argument) {
-  struct {
-    const char* word;
-    flag which;
-  } const flags[] = {
-      {"-h", flag::help},       {"--help", flag::help},   {"-V", flag::version},
-      {"--version", flag::version}, {"-q", flag::quiet}, {"--quiet", flag::quiet},
-      {"--full-text", flag::full_text}, {"-c", flag::to_stdout}, {"--stdout", flag::to_stdout},
-      {"-f", flag::force},      {"--force", flag::force},
-#ifdef _WIN32
-      {"/?", flag::help},
-#endif
-  };
-  for (const auto& f : flags)
+  for (const flag_word& f : flag_words)
     if (std::strcmp(argument, f.word) == 0)
       return f.which;
   return flag::none;
@@ -236,6 +246,29 @@ void complete_options(command_line& line, bool from_stdin) {
 
 }  // namespace
 
+std::string help_text() {
+  char text[sizeof help_format + 64];
+  int length = std::snprintf(text, sizeof text, help_format,
+                             static_cast<unsigned>(max_author_length),
+                             static_cast<unsigned>(max_title_length),
+                             static_cast<unsigned>(max_description_length),
+                             static_cast<unsigned>(max_language_length),
+                             static_cast<unsigned>(max_language_length));
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> option_words() {
+  std::vector<std::string> words;
+  for (const auto& f : flag_words)
+    words.push_back(f.word);
+  for (const value_option& option : value_options) {
+    if (option.short_word != nullptr)
+      words.push_back(option.short_word);
+    words.push_back(option.long_word);
+  }
+  return words;
+}
+
 void parse_command_line(int argc, char** argv, command_line& line) {
   line = command_line{};
   bool only_names = false;
@@ -313,7 +346,7 @@ int print_command_message(const command_line& line) {
   const std::string& culprit = line.culprit;
   switch (line.action) {
     case command_action::help:
-      std::fputs(help_text, stdout);
+      std::fputs(help_text().c_str(), stdout);
       return 0;
     case command_action::version:
       std::fputs("dareve " DAREVE_VERSION "\n", stdout);

@@ -92,6 +92,13 @@ void resolve_command_line(command_line& line);
 // help, version and the lists, 1 otherwise.
 int print_command_message(const command_line& line);
 
+// The help text --help prints, its limits those of the glossary source.
+std::string help_text();
+
+// Every option word the command line takes, short and long, as its tables
+// hold them: what the help text and the manual page must both name.
+std::vector<std::string> option_words();
+
 // Prints "dareve: " and `message` on standard error, then the hint to
 // --help.  Returns 1, the status of a run refused before it began.
 int refuse_run(const std::string& message);
