@@ -53,21 +53,28 @@ configure_file(packaging/changelog.Debian.in "${package_dir}/changelog.Debian" @
 configure_file(doc/dareve.1.in "${package_dir}/dareve.1" @ONLY)
 add_custom_command(
   OUTPUT "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz"
+         "${package_dir}/changelog.gz"
   COMMAND gzip -9nc "${package_dir}/dareve.1" > "${package_dir}/dareve.1.gz"
   COMMAND ${CMAKE_COMMAND} -E copy "${package_dir}/changelog.Debian" "${package_dir}/changelog"
   COMMAND gzip -9nf "${package_dir}/changelog"
   COMMAND ${CMAKE_COMMAND} -E rename "${package_dir}/changelog.gz"
           "${package_dir}/changelog.Debian.gz"
+  COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/CHANGES.md" > "${package_dir}/changelog.gz"
   DEPENDS "${package_dir}/dareve.1" "${package_dir}/changelog.Debian"
-  COMMENT "Compressing the manual page and the changelog")
+          "${PROJECT_SOURCE_DIR}/CHANGES.md"
+  COMMENT "Compressing the manual page and the changelogs")
 add_custom_target(dareve_package_files ALL
-  DEPENDS "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz")
+  DEPENDS "${package_dir}/dareve.1.gz" "${package_dir}/changelog.Debian.gz"
+          "${package_dir}/changelog.gz")
 install(FILES "${package_dir}/dareve.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# A generic install (cmake --install) carries the README and the licence
-# as they are; the Debian package carries Debian's files instead: its
-# changelog, the machine-readable copyright and the lintian overrides.
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT generic)
+# A generic install (cmake --install) carries the README, the changes and
+# the licence as they are; the Debian package carries Debian's files
+# instead: the changes as the upstream changelog, its own changelog, the
+# machine-readable copyright and the lintian overrides.
+install(FILES README.md CHANGES.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT generic)
 install(FILES "${package_dir}/copyright" "${package_dir}/changelog.Debian.gz"
+              "${package_dir}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # This package is built by the project, not uploaded to Debian: there is
 # no bug of Debian's that its first changelog entry could close.
@@ -92,6 +99,8 @@ the glossary source (.gls) beside it: plain text with a header block of
 ### lines built from three questions (author, title, description), then a
 headword line, a definition line and an empty line for every term.
 By default headwords and definitions keep plain ASCII text; --full-text
-keeps them whole, in any language.")
+keeps them whole, in any language, and --encoding writes them as UTF-8
+from 35 code pages. It also writes tab-separated text, StarDict
+dictionaries, dictd databases and TBX files.")
 set(CPACK_GENERATOR TGZ)
 include(CPack)

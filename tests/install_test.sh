@@ -31,10 +31,10 @@ cmake --install "$build_dir" --prefix "$scratch/prefix" --strip >/dev/null
 [ -x "$scratch/prefix/bin/dareve" ] || fail "no bin/dareve"
 page_gz=$scratch/prefix/share/man/man1/dareve.1.gz
 [ -f "$page_gz" ] || fail "no share/man/man1/dareve.1.gz"
-# A generic install: the program, the manual page, the README and the
-# licence, and none of Debian's own files.
+# A generic install: the program, the manual page, the README, the
+# changes and the licence, and none of Debian's own files.
 installed=$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')
-expected="./bin/dareve ./share/doc/dareve/LICENSE ./share/doc/dareve/README.md ./share/man/man1/dareve.1.gz "
+expected="./bin/dareve ./share/doc/dareve/CHANGES.md ./share/doc/dareve/LICENSE ./share/doc/dareve/README.md ./share/man/man1/dareve.1.gz "
 [ "$installed" = "$expected" ] || fail "cmake --install put: $installed"
 cmp -s "$scratch/prefix/share/doc/dareve/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs"
 # Stripped: no symbol table, no debug information.
@@ -55,7 +55,7 @@ fields=$(dpkg-deb --field "$deb" Package Depends)
 [[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* ]] || fail "package fields: $fields"
 contents=$(dpkg-deb --contents "$deb")
 files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort | tr '\n' ' ')
-expected="./usr/bin/dareve ./usr/share/doc/dareve/changelog.Debian.gz ./usr/share/doc/dareve/copyright ./usr/share/lintian/overrides/dareve ./usr/share/man/man1/dareve.1.gz "
+expected="./usr/bin/dareve ./usr/share/doc/dareve/changelog.Debian.gz ./usr/share/doc/dareve/changelog.gz ./usr/share/doc/dareve/copyright ./usr/share/lintian/overrides/dareve ./usr/share/man/man1/dareve.1.gz "
 [ "$files" = "$expected" ] || fail "package holds: $files"
 dpkg -x "$deb" "$scratch/root"
 check_program "$scratch/root/usr/bin/dareve"
