@@ -25,15 +25,6 @@ struct index_line {
   bool has_shown;
 };
 
-std::uint64_t base64_number(const std::string& digits) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::uint64_t value = 0;
-  for (char ch : digits)
-    value = value * 64 + alphabet.find(ch);
-  return value;
-}
-
 std::vector<index_line> read_index(const std::string& text) {
   std::vector<index_line> lines;
   std::istringstream in(text);
@@ -46,7 +37,7 @@ std::vector<index_line> read_index(const std::string& text) {
     EXPECT_TRUE(fields.size() == 3 || fields.size() == 4) << line;
     if (fields.size() < 3)
       continue;
-    lines.push_back({fields[0], base64_number(fields[1]), base64_number(fields[2]),
+    lines.push_back({fields[0], dictd_base64(fields[1]), dictd_base64(fields[2]),
                      fields.size() == 4 ? fields[3] : "", fields.size() == 4});
   }
   return lines;

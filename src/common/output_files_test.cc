@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -17,21 +18,7 @@ namespace fs = std::filesystem;
 
 class OutputFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[path_capacity];
-    ASSERT_EQ(1, temp_directory(temp, sizeof temp));
-    for (int i = 0; folder_.empty() && i < 1000; ++i) {
-      fs::path candidate = fs::u8path(temp) / ("dareve-outputs-" + std::to_string(i));
-      if (fs::create_directory(candidate))
-        folder_ = candidate.u8string();
-    }
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(fs::u8path(folder_), ignored);
-  }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.path(name); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(fs::u8path(path(name)), std::ios::binary) << bytes;
   }
@@ -41,7 +28,7 @@ class OutputFilesTest : public ::testing::Test {
   }
   std::vector<std::string> left() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::u8path(folder_)))
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder_.name())))
       names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
@@ -62,7 +49,7 @@ class OutputFilesTest : public ::testing::Test {
     EXPECT_TRUE(close_output_files(files, failure));
     return files;
   }
-  std::string folder_;
+  scratch_folder folder_{"dareve-outputs-"};
 };
 
 TEST_F(OutputFilesTest, ASetTakesTheEarlierSetsPlaceAsAWhole) {

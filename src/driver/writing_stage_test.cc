@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "scratch_file.h"
 #include "output/formats.h"
 
 namespace {
@@ -21,26 +22,12 @@ namespace fs = std::filesystem;
 // A private folder in the temporary directory, removed afterwards.
 class WriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[path_capacity];
-    ASSERT_EQ(1, temp_directory(temp, sizeof temp));
-    for (int i = 0; folder_.empty() && i < 1000; ++i) {
-      fs::path candidate = fs::u8path(temp) / ("dareve-writer-" + std::to_string(i));
-      if (fs::create_directory(candidate))
-        folder_ = candidate.u8string();
-    }
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(fs::u8path(folder_), ignored);
-  }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.path(name); }
   static std::string contents(const std::string& name) {
     std::ifstream in(fs::u8path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::string folder_;
+  scratch_folder folder_{"dareve-writer-"};
 };
 
 TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
@@ -62,7 +49,7 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
   EXPECT_TRUE(c.failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(fs::u8path(folder_)))
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder_.name())))
     left.push_back(entry.path().filename().u8string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(std::vector<std::string>({"dict.dat", "dict.gls"}), left);
