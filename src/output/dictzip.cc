@@ -9,11 +9,6 @@
 
 namespace {
 
-// Bytes of the gzip header before the chunk sizes: ID1, ID2, CM, FLG,
-// MTIME (4), XFL, OS; XLEN (2); SI1, SI2, LEN (2), VER (2), CHLEN (2),
-// CHCNT (2).
-constexpr std::size_t head_length = 10 + 2 + 10;
-
 // Little-endian bytes of `value`, `width` of them, appended to `out`.
 void put_little(std::vector<unsigned char>& out, std::uint32_t value, int width) {
   for (int i = 0; i < width; ++i)
