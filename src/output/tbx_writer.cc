@@ -7,6 +7,65 @@ namespace {
 
 constexpr char replacement_character[] = "\xEF\xBF\xBD";
 
+// Bytes that XML character data cannot take as they are, or that may
+// begin what it forbids: '&', '<', '>', controls other than tab, LF and
+// CR, and 0xEF (U+FFFE and U+FFFF begin with it).
+constexpr bool needs_care(unsigned char byte) {
+  return byte == '&' || byte == '<' || byte == '>' || byte == 0xEF ||
+         (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+}
+
+struct care_table {
+  bool byte[256];
+};
+
+constexpr care_table make_care_table() {
+  care_table table{};
+  for (int byte = 0; byte < 256; ++byte)
+    table.byte[byte] = needs_care(static_cast<unsigned char>(byte));
+  return table;
+}
+
+constexpr care_table care = make_care_table();
+
+// Passes `text` as XML character data to `put`, run by run: what needs no
+// care as it is, '&', '<' and '>' escaped, and what XML 1.0 forbids
+// written as U+FFFD.  Returns false as soon as `put` does.
+template <typename Put>
+bool put_xml_text(std::string_view text, Put put) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !care.byte[static_cast<unsigned char>(text[end])])
+      ++end;
+    if (end > at && !put(text.substr(at, end - at)))
+      return false;
+    if (end == text.size())
+      break;
+    std::string_view instead;
+    std::size_t used = 1;
+    switch (text[end]) {
+      case '&': instead = "&amp;"; break;
+      case '<': instead = "&lt;"; break;
+      case '>': instead = "&gt;"; break;
+      default:
+        if (text[end] != '\xEF') {
+          instead = replacement_character;
+        } else if (end + 2 < text.size() && text[end + 1] == '\xBF' &&
+                   (static_cast<unsigned char>(text[end + 2]) & 0xFE) == 0xBE) {
+          instead = replacement_character;  // U+FFFE, U+FFFF
+          used = 3;
+        } else {
+          instead = text.substr(end, 1);  // any other character 0xEF begins
+        }
+    }
+    if (!put(instead))
+      return false;
+    at = end + used;
+  }
+  return true;
+}
+
 class tbx_writer : public term_writer {
  public:
   tbx_writer(conversion& c, output_buffers& buffers) {
@@ -36,6 +95,8 @@ class tbx_writer : public term_writer {
     if (about.empty() && author.empty())
       head_ += "        <p/>\n";
     head_ += "      </sourceDesc>\n    </fileDesc>\n  </martifHeader>\n  <text>\n    <body>\n";
+    source_set_ = "        <langSet xml:lang=\"" + source_ + "\">\n";
+    target_set_ = "        <langSet xml:lang=\"" + target_ + "\">\n";
     return true;
   }
 
@@ -43,24 +104,8 @@ class tbx_writer : public term_writer {
     if (entries_ == 0 && !put(sink_, head_))
       return term_result::failed;
     ++entries_;
-    std::string entry = "      <termEntry id=\"t" + std::to_string(entries_) + "\">\n";
-    const std::string headword = xml_text(text.headword);
-    const std::string definition = xml_text(text.definition);
-    if (source_ == target_) {
-      entry += "        <langSet xml:lang=\"" + source_ + "\">\n";
-      if (!definition.empty())
-        entry += "          <descrip type=\"definition\">" + definition + "</descrip>\n";
-      entry += "          <tig>\n            <term>" + headword +
-               "</term>\n          </tig>\n        </langSet>\n";
-    } else {
-      entry += "        <langSet xml:lang=\"" + source_ + "\">\n          <tig>\n            <term>" +
-               headword + "</term>\n          </tig>\n        </langSet>\n";
-      if (!definition.empty())
-        entry += "        <langSet xml:lang=\"" + target_ + "\">\n          <tig>\n" +
-                 "            <term>" + definition + "</term>\n          </tig>\n        </langSet>\n";
-    }
-    entry += "      </termEntry>\n";
-    return put(sink_, entry) ? term_result::written : term_result::failed;
+    const bool written = source_ == target_ ? put_monolingual(text) : put_bilingual(text);
+    return written ? term_result::written : term_result::failed;
   }
 
   bool finish() override {
@@ -70,8 +115,40 @@ class tbx_writer : public term_writer {
   }
 
  private:
+  bool put_text(std::string_view text) {
+    return put_xml_text(text, [this](std::string_view run) { return put(sink_, run); });
+  }
+  bool put_entry_start() {
+    return put(sink_, "      <termEntry id=\"t") && put(sink_, std::to_string(entries_)) &&
+           put(sink_, "\">\n");
+  }
+  // A tig holding `text` as the term, closing its langSet.
+  bool put_term(std::string_view text) {
+    return put(sink_, "          <tig>\n            <term>") && put_text(text) &&
+           put(sink_, "</term>\n          </tig>\n        </langSet>\n");
+  }
+  // One langSet: the definition, then the headword.
+  bool put_monolingual(const term_text& text) {
+    if (!put_entry_start() || !put(sink_, source_set_))
+      return false;
+    if (!text.definition.empty() &&
+        !(put(sink_, "          <descrip type=\"definition\">") && put_text(text.definition) &&
+          put(sink_, "</descrip>\n")))
+      return false;
+    return put_term(text.headword) && put(sink_, "      </termEntry>\n");
+  }
+  // The headword in the source language, the definition in the target's.
+  bool put_bilingual(const term_text& text) {
+    if (!put_entry_start() || !put(sink_, source_set_) || !put_term(text.headword))
+      return false;
+    if (!text.definition.empty() && !(put(sink_, target_set_) && put_term(text.definition)))
+      return false;
+    return put(sink_, "      </termEntry>\n");
+  }
+
   output_sink sink_;
   std::string source_, target_;
+  std::string source_set_, target_set_;  // the opening tags of their langSets
   std::string head_;
   long long entries_ = 0;
 };
@@ -85,24 +162,9 @@ std::unique_ptr<term_writer> make_tbx_writer(conversion& c, output_buffers& buff
 std::string xml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte == '&') {
-      out += "&amp;";
-    } else if (byte == '<') {
-      out += "&lt;";
-    } else if (byte == '>') {
-      out += "&gt;";
-    } else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
-      out += replacement_character;
-    } else if (byte == 0xEF && at + 2 < text.size() &&
-               static_cast<unsigned char>(text[at + 1]) == 0xBF &&
-               (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE) {
-      out += replacement_character;  // U+FFFE, U+FFFF
-      at += 2;
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
+  put_xml_text(text, [&out](std::string_view run) {
+    out += run;
+    return true;
+  });
   return out;
 }
