@@ -213,8 +213,11 @@ TEST_F(ConversionTest, HelpAndVersionAnswerAtOnce) {
     for (const char* mention :
          {"gls Author:", "gls Title:", "gls Description:", ".gls", "Exit status", "--version",
           "--author", "--title", "--description", "--source-language", "--target-language",
-          "--output", "--quiet", "dareve(1)"})
+          "--output", "--quiet"})
       EXPECT_NE(std::string::npos, result.out.find(mention)) << mention;
+    // Where the rest is told: the manual page, or on Windows README.txt.
+    const char* reference = testing_windows_program() ? "README.txt" : "dareve(1)";
+    EXPECT_NE(std::string::npos, result.out.find(reference)) << result.out;
   }
 }
 
