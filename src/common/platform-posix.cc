@@ -286,6 +286,10 @@ unsigned process_number() {
   return static_cast<unsigned>(getpid());
 }
 
+int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
+  return std::fwrite(bytes, 1, count, file) == count;
+}
+
 int seek_stream(std::FILE* file, std::int64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;

@@ -646,7 +646,8 @@ int ignore_broken_pipe() {
 }
 
 int is_broken_pipe(int code) {
-  return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == -EPIPE;
+  return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED ||
+         code == -EPIPE;
 }
 
 int end_by_broken_pipe(int) {
@@ -716,6 +717,36 @@ void describe_system_error(int code, char* out, std::size_t size) {
   wide[length] = L'\0';
   if (length == 0 || !utf8_from_wide(wide, out, size))
     std::snprintf(out, size, "system error %d", code);
+}
+
+// A pipe is written with WriteFile, past the C runtime: a write that a
+// reader's going cuts short succeeds for the bytes it took, and the C
+// runtime reports that as a failure without the system's cause; the next
+// WriteFile says the reader has gone.
+int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE)
+    return std::fwrite(bytes, 1, count, file) == count;
+  if (std::fflush(file) != 0)
+    return 0;
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const DWORD chunk = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
+    DWORD written = 0;
+    if (!WriteFile(handle, next, chunk, &written, nullptr)) {
+      _doserrno = GetLastError();
+      errno = EPIPE;
+      return 0;
+    }
+    if (written == 0) {  // no progress and no cause: as the C runtime says it
+      _doserrno = 0;
+      errno = EIO;
+      return 0;
+    }
+    next += written;
+    count -= written;
+  }
+  return 1;
 }
 
 int seek_stream(std::FILE* file, std::int64_t offset) {

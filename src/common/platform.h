@@ -140,6 +140,10 @@ int temp_directory(char* dir, std::size_t size);
 // A number that differs between processes running at the same time.
 unsigned process_number();
 
+// Writes the `count` bytes at `bytes` to `file`.  Returns 1, or 0 on
+// failure (a C stream failure: see last_io_error).
+int write_stream(std::FILE* file, const void* bytes, std::size_t count);
+
 // Moves `file` to the absolute `offset`.  Returns 1, or 0 on failure (a C
 // stream failure: see last_io_error).
 int seek_stream(std::FILE* file, std::int64_t offset);
@@ -231,7 +235,7 @@ int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 int ignore_broken_pipe();
 
 // Returns 1 when the system's error `code` says that a pipe's reader has
-// gone (EPIPE; on Windows a broken or closing pipe).
+// gone (EPIPE; on Windows a broken, closing or disconnected pipe).
 int is_broken_pipe(int code);
 
 // Ends the run as a program whose pipe's reader has gone ends: by

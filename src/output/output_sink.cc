@@ -12,7 +12,7 @@ bool write_through(output_sink& sink, const char* bytes, std::size_t length) {
   if (length == 0 || sink.failed)
     return !sink.failed;
   clear_io_error();
-  if (std::fwrite(bytes, 1, length, sink.file) != length) {
+  if (!write_stream(sink.file, bytes, length)) {
     note_io_failure(*sink.failure, sink.name);
     sink.failed = true;
   }
