@@ -1,6 +1,7 @@
 #include "common/failure.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/platform.h"
 
@@ -50,6 +51,17 @@ void note_system_error(failure_note& failure, const std::string& name, int code)
 void note_failure_in(failure_note& failure, const std::string& name, const std::string& context,
                      const char* cause, int code) {
   note(failure, name, context, cause, cause != nullptr ? 0 : code);
+}
+
+void note_temp_folder_failure(failure_note& failure, const std::string& name, const char* cause,
+                              int code) {
+  char folder[path_capacity];
+  if (!temp_directory(folder, sizeof folder))
+    folder[0] = '\0';
+  std::size_t length = std::strlen(folder);
+  if (length > 1)
+    folder[length - 1] = '\0';  // the separator that ends it
+  note_failure_in(failure, name, std::string("temporary folder ") + folder, cause, code);
 }
 
 void report_failure(const failure_note& failure) {

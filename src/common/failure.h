@@ -44,6 +44,13 @@ void note_system_error(failure_note& failure, const std::string& name, int code)
 void note_failure_in(failure_note& failure, const std::string& name, const std::string& context,
                      const char* cause, int code);
 
+// Notes a failure of the file `name` in the temporary folder, where the
+// run keeps files the user never names: told as "NAME: temporary folder
+// FOLDER: CAUSE", our own `cause` or the system's error `code` when
+// `cause` is nullptr.
+void note_temp_folder_failure(failure_note& failure, const std::string& name, const char* cause,
+                              int code);
+
 // Prints "dareve: NAME: CAUSE" (with its context, when noted) and a line
 // break on standard error when a failure was noted, after flushing
 // standard output so that the lines of both keep their order.

@@ -165,12 +165,12 @@ bool rename_in(std::vector<output_file>& files, failure_note& failure) {
 // commit_output_files).
 bool commit_set(std::vector<output_file>& files, failure_note& failure) {
   std::vector<std::string> aside(files.size());
-  hold_interrupts();
+  const interrupt_hold hold = hold_interrupts();
   const bool moved = move_aside(files, aside, failure);
   const bool committed = moved && rename_in(files, failure);
   if (!committed)
     put_back(files, aside);
-  release_interrupts();
+  release_interrupts(hold);
   if (!committed) {
     abandon_output_files(files);
     return false;
@@ -201,13 +201,21 @@ bool commit_output_files(std::vector<output_file>& files, failure_note& failure)
   return true;
 }
 
+namespace {
+
+// Closes `file` and removes its fresh file, if any.
+void remove_fresh(output_file& file) {
+  file.file.reset();
+  if (!file.fresh.empty())
+    remove_file(file.fresh.c_str());
+  file.fresh.clear();
+}
+
+}  // namespace
+
 void abandon_output_files(std::vector<output_file>& files) {
-  for (output_file& file : files) {
-    file.file.reset();
-    if (!file.fresh.empty())
-      remove_file(file.fresh.c_str());
-    file.fresh.clear();
-  }
+  for (output_file& file : files)
+    remove_fresh(file);
 }
 
 std::FILE* stream_of(output_file& file) {
@@ -215,10 +223,7 @@ std::FILE* stream_of(output_file& file) {
 }
 
 void make_stale(output_file& file) {
-  file.file.reset();
-  if (!file.fresh.empty())
-    remove_file(file.fresh.c_str());
-  file.fresh.clear();
+  remove_fresh(file);
   file.stale = true;
 }
 

@@ -287,7 +287,8 @@ unsigned process_number() {
 }
 
 int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
-  return std::fwrite(bytes, 1, count, file) == count;
+  clear_io_error();
+  return count == 0 || std::fwrite(bytes, 1, count, file) == count;
 }
 
 int seek_stream(std::FILE* file, std::int64_t offset) {
@@ -353,21 +354,15 @@ int end_by_broken_pipe(int caller_ignored) {
   return 1;
 }
 
-namespace {
-
-// The signal mask before hold_interrupts.  Only the main thread holds
-// interrupts, and not twice at once.
-sigset_t mask_before_hold;
-
-}  // namespace
-
-void hold_interrupts() {
+interrupt_hold hold_interrupts() {
+  interrupt_hold hold;
   sigset_t set = interrupt_set();
-  sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
+  sigprocmask(SIG_BLOCK, &set, &hold.mask_before);
+  return hold;
 }
 
-void release_interrupts() {
-  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+void release_interrupts(const interrupt_hold& hold) {
+  sigprocmask(SIG_SETMASK, &hold.mask_before, nullptr);
 }
 
 void handle_interrupts() {

@@ -128,7 +128,8 @@ constexpr UINT control_c_exit = 0xC000013Au;
 
 // The handler runs on a thread of its own: the registry of files made
 // (files_made.h) and the file system change together under this lock, and
-// the handler takes it too.  A critical section, so that the main thread
+// the handler takes it too.  It belongs to the registry, the one state
+// outside a run's values, and lives as long.  A critical section, so that the main thread
 // may take it again while it holds interrupts off (hold_interrupts);
 // made on first use, by whichever thread comes first.
 CRITICAL_SECTION& files_made_lock() {
@@ -654,11 +655,12 @@ int end_by_broken_pipe(int) {
   return 1;
 }
 
-void hold_interrupts() {
+interrupt_hold hold_interrupts() {
   EnterCriticalSection(&files_made_lock());
+  return interrupt_hold{};
 }
 
-void release_interrupts() {
+void release_interrupts(const interrupt_hold&) {
   LeaveCriticalSection(&files_made_lock());
 }
 
@@ -724,6 +726,9 @@ void describe_system_error(int code, char* out, std::size_t size) {
 // runtime reports that as a failure without the system's cause; the next
 // WriteFile says the reader has gone.
 int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
+  clear_io_error();
+  if (count == 0)
+    return 1;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE)
     return std::fwrite(bytes, 1, count, file) == count;

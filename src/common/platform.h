@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 // Room for any path the converter builds or accepts, terminator included.
 constexpr std::size_t path_capacity = 4096;
 
@@ -140,8 +144,9 @@ int temp_directory(char* dir, std::size_t size);
 // A number that differs between processes running at the same time.
 unsigned process_number();
 
-// Writes the `count` bytes at `bytes` to `file`.  Returns 1, or 0 on
-// failure (a C stream failure: see last_io_error).
+// Writes the `count` bytes at `bytes` to `file` (none: nothing to do).
+// Returns 1, or 0 on failure, whose cause last_io_error tells: the error
+// is cleared first.
 int write_stream(std::FILE* file, const void* bytes, std::size_t count);
 
 // Moves `file` to the absolute `offset`.  Returns 1, or 0 on failure (a C
@@ -252,12 +257,21 @@ int end_by_broken_pipe(int caller_ignored);
 // (nohup, a background job) stays ignored.
 void handle_interrupts();
 
-// Holds interrupts off until release_interrupts, for a few calls that
-// must happen together or not at all (the renames that put a set of
-// files in place).  An interrupt meanwhile acts once they are released.
-// The file calls above may be made while they are held.
-void hold_interrupts();
-void release_interrupts();
+// What release_interrupts needs to undo a hold_interrupts: on POSIX the
+// signal mask before it; on Windows the lock it took is all.
+struct interrupt_hold {
+#ifndef _WIN32
+  sigset_t mask_before;
+#endif
+};
+
+// Holds interrupts off until release_interrupts is given what this
+// returns, for a few calls that must happen together or not at all (the
+// renames that put a set of files in place).  An interrupt meanwhile acts
+// once they are released.  The file calls above may be made while they
+// are held.
+interrupt_hold hold_interrupts();
+void release_interrupts(const interrupt_hold& hold);
 
 // The files the run has made are those create_new_file created; each
 // stays the run's until remove_file removes it or replace_file puts it in

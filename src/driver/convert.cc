@@ -190,15 +190,14 @@ int report_outcome(const conversion& c) {
                             : c.text_not_utf8;
   if (not_utf8)
     report_note(c.input, "the text is not UTF-8; --encoding names its encoding");
-  if (options.rules == text_rules::full && left_out > 0)
+  if (options.rules != text_rules::plain && left_out > 0) {
+    const char* reason = options.rules == text_rules::full
+                             ? "their headwords are empty or begin with a space, a control "
+                               "byte, '#' or ';'"
+                             : options.format->left_out_reason;
     report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
-                             std::to_string(records) +
-                             " (their headwords are empty or begin with a space, a control "
-                             "byte, '#' or ';')");
-  if (options.rules == text_rules::utf8 && left_out > 0)
-    report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
-                             std::to_string(records) + " (" +
-                             options.format->left_out_reason + ")");
+                             std::to_string(records) + " (" + reason + ")");
+  }
   report_cut_answers(c);
   for (const std::string& note : c.format_notes)
     report_note(c.input, note);

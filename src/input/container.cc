@@ -1,7 +1,6 @@
 #include "input/container.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "common/owned_file.h"
@@ -28,13 +27,7 @@ enum class temp_call {
 // file's name.
 void note_temp_failure(conversion& c, temp_call call, const char* cause = nullptr) {
   int code = call == temp_call::io ? last_io_error() : last_system_error();
-  char folder[path_capacity];
-  if (!temp_directory(folder, sizeof folder))
-    folder[0] = '\0';
-  std::size_t length = std::strlen(folder);
-  if (length > 1)
-    folder[length - 1] = '\0';  // the separator that ends it
-  note_failure_in(c.failure, c.input, std::string("temporary folder ") + folder, cause, code);
+  note_temp_folder_failure(c.failure, c.input, cause, code);
 }
 
 // Reads up to `count` bytes of `input`, the input of `c`, into `bytes`.
@@ -50,12 +43,6 @@ long read_input(conversion& c, std::FILE* input, unsigned char* bytes, std::size
   return static_cast<long>(got);
 }
 
-// Writes `count` bytes at `bytes` to `file`.  Returns 1, or 0 on failure.
-int write_bytes(std::FILE* file, const unsigned char* bytes, std::size_t count) {
-  clear_io_error();
-  return count == 0 || std::fwrite(bytes, 1, count, file) == count;
-}
-
 // Copies everything from `input`'s current position to its end into the
 // temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
 // a read or write error.
@@ -65,7 +52,7 @@ int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, std::vector<un
     if (got < 0)
       return 0;
     std::size_t count = static_cast<std::size_t>(got);
-    if (!write_bytes(temp, chunk.data(), count)) {
+    if (!write_stream(temp, chunk.data(), count)) {
       note_temp_failure(c, temp_call::io);
       return 0;
     }
@@ -95,7 +82,7 @@ int copy_payload(conversion& c, std::FILE* input, owned_file& temp, std::vector<
     std::fflush(stdout);
   }
   if (offset < head.size()) {
-    if (!write_bytes(temp.get(), head.data() + offset, head.size() - offset)) {
+    if (!write_stream(temp.get(), head.data() + offset, head.size() - offset)) {
       note_temp_failure(c, temp_call::io);
       return 0;
     }

@@ -52,18 +52,11 @@ bool at_gzip_signature(const z_stream& stream) {
   return stream.avail_in >= 2 && stream.next_in[0] == 0x1F && stream.next_in[1] == 0x8B;
 }
 
-// Writes the first `count` bytes of `data` to `sink`.  Returns 1, or 0 on
-// failure.
-int write_bytes(std::FILE* sink, const unsigned char* data, std::size_t count) {
-  clear_io_error();
-  return count == 0 || std::fwrite(data, 1, count, sink) == count;
-}
-
 // Copies the unread bytes and the rest of the payload to `sink` unchanged.
 gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
   z_stream& stream = *reader.stream;
   for (;;) {
-    if (!write_bytes(sink, stream.next_in, stream.avail_in))
+    if (!write_stream(sink, stream.next_in, stream.avail_in))
       return gzip_outcome::write_error;
     stream.avail_in = 0;
     if (reader.at_end)
@@ -87,7 +80,7 @@ gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned cha
       return gzip_outcome::read_error;
     int status = inflate(&stream, Z_NO_FLUSH);
     if (stream.avail_out == 0 || status != Z_OK) {
-      if (!write_bytes(sink, output, output_size - stream.avail_out))
+      if (!write_stream(sink, output, output_size - stream.avail_out))
         return gzip_outcome::write_error;
       stream.next_out = output;
       stream.avail_out = static_cast<uInt>(output_size);

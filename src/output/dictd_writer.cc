@@ -132,9 +132,7 @@ class dictd_writer : public term_writer {
 
   std::vector<std::string> notes() const override {
     std::vector<std::string> notes;
-    if (!data_.compressed)
-      notes.push_back("definitions past dictzip's limit: " + c_.outputs[dict].name +
-                      " written uncompressed");
+    add_data_notes(data_, notes);
     return notes;
   }
 

@@ -1,5 +1,7 @@
 #include "output/dictionary_data.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "common/new_file.h"
@@ -20,7 +22,10 @@ class data_reader {
     std::size_t given = 0;
     while (given < room) {
       if (pending_ < pending_end_) {
-        out[given++] = *pending_++;
+        const std::size_t take = std::min<std::size_t>(pending_end_ - pending_, room - given);
+        std::memcpy(out + given, pending_, take);
+        pending_ += take;
+        given += take;
         continue;
       }
       if (at_ == held_) {
@@ -29,13 +34,20 @@ class data_reader {
         if (held_ == 0)
           break;
       }
-      const char ch = buffer_[at_++];
-      if (html_ && ch == '\n') {
+      // The bytes up to the next line break that becomes "<br>", at once.
+      const char* from = buffer_.data() + at_;
+      std::size_t run = std::min(held_ - at_, room - given);
+      const void* line_break = html_ ? std::memchr(from, '\n', run) : nullptr;
+      if (line_break != nullptr)
+        run = static_cast<std::size_t>(static_cast<const char*>(line_break) - from);
+      std::memcpy(out + given, from, run);
+      given += run;
+      at_ += run;
+      if (line_break != nullptr) {
+        ++at_;
         pending_ = "<br>";
         pending_end_ = pending_ + 4;
-        continue;
       }
-      out[given++] = ch;
     }
     return given;
   }
@@ -97,8 +109,7 @@ bool keep_uncompressed(dictionary_data& data, bool html_breaks) {
   data_reader reader(raw.get(), true);
   std::vector<char>& chunk = data.buffers->sink;
   for (std::size_t got; (got = reader.read(chunk.data(), chunk.size())) > 0;) {
-    clear_io_error();
-    if (std::fwrite(chunk.data(), 1, got, rewritten.get()) != got) {
+    if (!write_stream(rewritten.get(), chunk.data(), got)) {
       note_io_failure(c.failure, dict.name);
       remove_file(name);
       return false;
@@ -143,4 +154,10 @@ bool finish_data(dictionary_data& data, std::uint64_t size, bool html_breaks) {
   data.compressed = fits_dictzip(size);
   return data.compressed ? compress(data, size, html_breaks)
                          : keep_uncompressed(data, html_breaks);
+}
+
+void add_data_notes(const dictionary_data& data, std::vector<std::string>& notes) {
+  if (!data.compressed)
+    notes.push_back("definitions past dictzip's limit: " + data.dict->name +
+                    " written uncompressed");
 }

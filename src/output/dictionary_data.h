@@ -7,7 +7,9 @@
 #define DAREVE_OUTPUT_DICTIONARY_DATA_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/output_sink.h"
 #include "output/term_writer.h"
@@ -36,5 +38,9 @@ bool put_data(dictionary_data& data, std::string_view bytes);
 // `html_breaks`) and gives up the .dict.dz.  Returns true, or false on a
 // failure (noted).  The sink's buffer is free again afterwards.
 bool finish_data(dictionary_data& data, std::uint64_t size, bool html_breaks);
+
+// Adds to `notes` what the user should know of the finished data: that it
+// stayed uncompressed, past dictzip's limit.
+void add_data_notes(const dictionary_data& data, std::vector<std::string>& notes);
 
 #endif  // DAREVE_OUTPUT_DICTIONARY_DATA_H_

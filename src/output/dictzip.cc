@@ -31,11 +31,6 @@ std::vector<unsigned char> header(const std::vector<std::uint16_t>& sizes) {
   return out;
 }
 
-bool write_all(std::FILE* out, const void* bytes, std::size_t count) {
-  clear_io_error();
-  return count == 0 || std::fwrite(bytes, 1, count, out) == count;
-}
-
 struct deflater {
   z_stream stream{};
   bool ready = false;
@@ -53,7 +48,7 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
   std::vector<std::uint16_t> sizes(static_cast<std::size_t>(chunks), 0);
   // The header first with room for the sizes, filled in at the end.
   std::vector<unsigned char> head = header(sizes);
-  if (!write_all(out, head.data(), head.size()))
+  if (!write_stream(out, head.data(), head.size()))
     return -1;
   deflater z;
   // The fastest level: compressing every definition is most of a
@@ -89,7 +84,7 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
       return -1;
     const std::size_t produced = packed.size() - z.stream.avail_out;
     sizes[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(produced);
-    if (!write_all(out, packed.data(), produced))
+    if (!write_stream(out, packed.data(), produced))
       return -1;
   }
   // The stream's end follows the last chunk, in none.
@@ -98,16 +93,16 @@ int write_dictzip(std::FILE* out, std::uint64_t size,
   z.stream.next_out = packed.data();
   z.stream.avail_out = static_cast<uInt>(packed.size());
   if (deflate(&z.stream, Z_FINISH) != Z_STREAM_END ||
-      !write_all(out, packed.data(), packed.size() - z.stream.avail_out))
+      !write_stream(out, packed.data(), packed.size() - z.stream.avail_out))
     return -1;
   std::vector<unsigned char> trailer;
   put_little(trailer, static_cast<std::uint32_t>(crc), 4);
   put_little(trailer, static_cast<std::uint32_t>(size), 4);  // ISIZE, modulo 2^32
-  if (!write_all(out, trailer.data(), trailer.size()))
+  if (!write_stream(out, trailer.data(), trailer.size()))
     return -1;
   head = header(sizes);
   clear_io_error();
-  if (std::fflush(out) != 0 || !seek_file(out, 0) || !write_all(out, head.data(), head.size()))
+  if (std::fflush(out) != 0 || !seek_file(out, 0) || !write_stream(out, head.data(), head.size()))
     return -1;
   return 0;
 }

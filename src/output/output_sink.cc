@@ -11,7 +11,6 @@ namespace {
 bool write_through(output_sink& sink, const char* bytes, std::size_t length) {
   if (length == 0 || sink.failed)
     return !sink.failed;
-  clear_io_error();
   if (!write_stream(sink.file, bytes, length)) {
     note_io_failure(*sink.failure, sink.name);
     sink.failed = true;

@@ -112,9 +112,7 @@ class stardict_writer : public term_writer {
     std::vector<std::string> notes;
     if (cut_headwords_ > 0)
       notes.push_back("headwords cut to 255 bytes: " + std::to_string(cut_headwords_));
-    if (!data_.compressed)
-      notes.push_back("definitions past dictzip's limit: " + c_.outputs[dict].name +
-                      " written uncompressed");
+    add_data_notes(data_, notes);
     return notes;
   }
 

@@ -53,14 +53,7 @@ bool before(key_order order, const char* a, const char* b) {
 // Notes that something failed in the temporary folder, where the spill
 // file lives: `cause`, or the system's `code` when it is nullptr.
 void note_spill_failure(term_sorter& sorter, const char* cause, int code) {
-  char folder[path_capacity];
-  if (!temp_directory(folder, sizeof folder))
-    folder[0] = '\0';
-  std::size_t length = std::strlen(folder);
-  if (length > 1)
-    folder[length - 1] = '\0';  // the separator that ends it
-  note_failure_in(*sorter.failure, sorter.input, std::string("temporary folder ") + folder, cause,
-                  code);
+  note_temp_folder_failure(*sorter.failure, sorter.input, cause, code);
 }
 
 // Sorts the entries in memory.
