@@ -43,7 +43,7 @@ constexpr char help_format[] =
     "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
     "      --output-dir DIR      write every source into DIR, under its stem\n"
-    "  -f, --force               replace an earlier source even with a damaged one\n"
+    "  -f, --force               replace an earlier output even if damaged or empty\n"
     "  -q, --quiet               no progress lines\n"
     "      --full-text           headwords and definitions whole, in any language\n"
     "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list)\n"
