@@ -3,6 +3,7 @@
 // with it every target of a bilingual file; the definitions of a
 // monolingual one, which translate-toolkit leaves aside, through XPath.
 // (The bytes themselves: tbx_e2e_test.cc.)
+#include <cstdio>
 #include <sstream>
 
 #include "dictionary_files.h"
@@ -22,13 +23,8 @@ using fixture::gzip;
 class TbxReadersTest : public ConversionTest {
  protected:
   // Converts `records` into `name`.tbx with `extra` options; checks it
-  // against the DTD.  Returns its path.
-  void SetUp() override {
-    ConversionTest::SetUp();
-    if (!file_exists(DAREVE_TBX_DTD))
-      GTEST_SKIP() << "no TBX core structure DTD at " << DAREVE_TBX_DTD;
-  }
-
+  // against the DTD, or, where the DTD is missing (it is not the
+  // project's to ship), that it is well-formed XML.  Returns its path.
   std::string make_tbx(const std::string& name, const std::string& records,
                        const strings& extra = {}) {
     write_file(path(name + ".qdx"), container(gzip(records)));
@@ -39,10 +35,15 @@ class TbxReadersTest : public ConversionTest {
     run_result result = run(args, "");
     EXPECT_LE(result.exit_status, 0) << result.err;
     const std::string file = path(name + ".tbx");
+    const bool have_dtd = file_exists(DAREVE_TBX_DTD);
+    if (!have_dtd)
+      std::printf("no TBX core structure DTD at %s: %s checked as well-formed XML only\n",
+                  DAREVE_TBX_DTD, name.c_str());
+    const std::string validation =
+        have_dtd ? "--dtdvalid " + shell_quoted(DAREVE_TBX_DTD) + " " : std::string();
     int status = -1;
-    const std::string report = capture("xmllint --noout --dtdvalid " + shell_quoted(DAREVE_TBX_DTD) +
-                                           " " + shell_quoted(file) + " 2>&1",
-                                       &status);
+    const std::string report =
+        capture("xmllint --noout " + validation + shell_quoted(file) + " 2>&1", &status);
     EXPECT_EQ(0, status) << name << ": " << report;
     return file;
   }
