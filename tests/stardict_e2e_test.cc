@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "dictionary_files.h"
 #include "e2e_support.h"
@@ -20,13 +21,36 @@ using fixture::term;
 using term_tables::records_of;
 using term_tables::stored_term;
 
+// `text` as a dictionary of HTML holds it: line breaks "<br>", and, unless
+// it is HTML itself, '&', '<' and '>' escaped.
+std::string as_html(const std::string& text, bool escape) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n')
+      out += "<br>";
+    else if (escape && ch == '&')
+      out += "&amp;";
+    else if (escape && ch == '<')
+      out += "&lt;";
+    else if (escape && ch == '>')
+      out += "&gt;";
+    else
+      out += ch;
+  }
+  return out;
+}
+
 class StardictTest : public ConversionTest {
  protected:
-  // Checks the set `stem`.ifo, .idx, .dict.dz against `terms` as written:
-  // the index holds their headwords in StarDict's order, ties in the
-  // glossary's, each pointing at its definition in the data, which holds
-  // the definitions in the glossary's order.  Returns the .ifo.
-  std::string expect_set(const std::string& stem, const std::vector<stored_term>& terms) {
+  // Checks the set `stem`.ifo, .idx, .dict.dz against `terms` as written,
+  // the definitions in `html` being HTML: the index holds one entry a
+  // headword (the same bytes), in StarDict's order, each pointing at its
+  // text in the data, which holds the texts in the index's order: the
+  // definitions of the headword's terms in the glossary's order, joined
+  // by an empty line, or by <hr> where a definition is HTML and each
+  // other definition is escaped.  Returns the .ifo.
+  std::string expect_set(const std::string& stem, const std::vector<stored_term>& terms,
+                         const std::set<std::string>& html = {}) {
     const dictzip_file data = read_dictzip(read_file(path(stem + ".dict.dz")));
     EXPECT_TRUE(data.random_access) << stem;
     EXPECT_TRUE(data.chunks_alone) << stem;
@@ -35,29 +59,51 @@ class StardictTest : public ConversionTest {
     EXPECT_FALSE(data.has_name);
     EXPECT_EQ(58315u, data.chunk_length);
     std::vector<stored_term> kept;
-    std::string definitions;
+    bool html_dictionary = false;
     for (const stored_term& t : terms) {
       if (t.written.empty())
         continue;
       kept.push_back(t);
-      definitions += t.definition_written();
+      html_dictionary = html_dictionary || html.count(t.definition_written()) > 0;
     }
-    EXPECT_TRUE(definitions == data.data) << stem;
     std::stable_sort(kept.begin(), kept.end(), [](const stored_term& a, const stored_term& b) {
       return stardict_before(a.written, b.written);
     });
+    std::vector<std::pair<std::string, std::string>> entries_expected;
+    for (const stored_term& t : kept) {
+      const std::string& definition = t.definition_written();
+      const std::string text =
+          html_dictionary ? as_html(definition, html.count(definition) == 0) : definition;
+      if (!entries_expected.empty() && entries_expected.back().first == t.written)
+        entries_expected.back().second += (html_dictionary ? "<hr>" : "\n\n") + text;
+      else
+        entries_expected.emplace_back(t.written, text);
+    }
+    std::string texts;
+    for (const auto& entry : entries_expected)
+      texts += entry.second;
+    EXPECT_TRUE(texts == data.data) << stem;
     const std::string index = read_file(path(stem + ".idx"));
     bool whole = false;
     const std::vector<idx_entry> entries = read_idx(index, &whole);
     EXPECT_TRUE(whole) << stem;
-    EXPECT_EQ(kept.size(), entries.size()) << stem;
-    for (std::size_t i = 0; i < std::min(kept.size(), entries.size()); ++i) {
-      const std::string& definition = kept[i].definition_written();
-      EXPECT_EQ(kept[i].written, entries[i].headword) << stem << " " << i;
-      EXPECT_EQ(definition, data.data.substr(entries[i].offset, entries[i].size))
+    EXPECT_EQ(entries_expected.size(), entries.size()) << stem;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < std::min(entries_expected.size(), entries.size()); ++i) {
+      EXPECT_EQ(entries_expected[i].first, entries[i].headword) << stem << " " << i;
+      EXPECT_EQ(offset, entries[i].offset) << stem << " " << entries[i].headword;
+      EXPECT_EQ(entries_expected[i].second, data.data.substr(entries[i].offset, entries[i].size))
           << stem << " " << entries[i].headword;
+      offset += entries[i].size;
     }
-    return read_file(path(stem + ".ifo"));
+    const std::string description = read_file(path(stem + ".ifo"));
+    EXPECT_NE(std::string::npos,
+              description.find("\nwordcount=" + std::to_string(entries_expected.size()) + "\n"))
+        << description;
+    EXPECT_NE(std::string::npos,
+              description.find(html_dictionary ? "sametypesequence=h\n" : "sametypesequence=m\n"))
+        << description;
+    return description;
   }
 
   std::string ifo(const std::string& title, std::size_t words, std::size_t index_size,
@@ -77,10 +123,13 @@ TEST_F(StardictTest, ASetInTheReadersOrder) {
   EXPECT_EQ("zlib header@0x40\nstardict filename:dict.ifo\nwriting StarDict18 terms written to "
             "file!\n",
             result.out);
-  EXPECT_EQ("dareve: dict.qdx: terms left out: 1 of 19 (empty headwords)\n", result.err);
+  EXPECT_EQ("dareve: dict.qdx: terms left out: 1 of 19 (empty headwords)\n"
+            "dareve: dict.qdx: headwords given more than once: 1, their definitions joined in "
+            "one entry each\n",
+            result.err);
   EXPECT_EQ(0, result.exit_status);
   const std::string description = expect_set("dict", terms);
-  EXPECT_EQ(ifo("Mixed terms", 18, read_file(path("dict.idx")).size(),
+  EXPECT_EQ(ifo("Mixed terms", 17, read_file(path("dict.idx")).size(),
                 "author=Ann Author\ndescription=Every kind of headword\n", 'm'),
             description);
   EXPECT_EQ(strings({"dict.dict.dz", "dict.idx", "dict.ifo", "dict.qdx"}), list_dir(dir()));
@@ -88,17 +137,18 @@ TEST_F(StardictTest, ASetInTheReadersOrder) {
 }
 
 TEST_F(StardictTest, HtmlLongTextsOtherEncodingsAndTheTitle) {
-  // A definition with a tag makes a dictionary of HTML, whose line breaks
-  // are <br>; without answers the title is the stem.
+  // A definition that is HTML makes a dictionary of HTML, whose line
+  // breaks are <br>; without answers the title is the stem.
   const std::vector<stored_term> html = {
       {"bold", "<b>strong</b> words", "bold"},
-      {"two lines", "first\nsecond", "two lines", "first<br>second"},
+      {"two lines", "first\nsecond", "two lines"},
   };
   write_file(path("html.qdx"), container(gzip(records_of(html))));
   run_result result = run({"-q", "--format", "stardict", "-a", "", "-t", "", "-d", "", "html.qdx"},
                           "");
   EXPECT_EQ(0, result.exit_status) << result.err;
-  EXPECT_EQ(ifo("html", 2, read_file(path("html.idx")).size(), "", 'h'), expect_set("html", html));
+  EXPECT_EQ(ifo("html", 2, read_file(path("html.idx")).size(), "", 'h'),
+            expect_set("html", html, {"<b>strong</b> words"}));
 
   // Definitions across several chunks; a headword of 200 Cyrillic letters
   // in windows-1251 is 400 bytes of UTF-8, cut to 254 at a letter's end.
@@ -131,6 +181,62 @@ TEST_F(StardictTest, HtmlLongTextsOtherEncodingsAndTheTitle) {
                "");
   EXPECT_EQ(0, result.exit_status) << result.err;
   expect_set("ja", japanese);
+}
+
+TEST_F(StardictTest, HtmlOnlyWhereItIsHtmlAndOneEntryAHeadword) {
+  // Definitions that are HTML, and text that only looks like it.
+  const std::set<std::string> html = {
+      "<b>bold</b>",         "<B>upper</B>",        "<font color=\"red\">red</font>",
+      "<a href='x'>link</a>", "one<br/>two",         "<i>caf&eacute;</i>",
+      "<b>&#233;</b>",
+  };
+  const std::vector<std::string> not_html = {
+      "a<b and c>d", "<stdio.h>", "x < y", "AT&T", "<b>unclosed", "</i> alone",
+      "line one\nline two",
+  };
+  std::vector<stored_term> mixed, plain;
+  for (const std::string& definition : html)
+    mixed.push_back({"h" + std::to_string(mixed.size()), definition, "h" + std::to_string(mixed.size())});
+  for (const std::string& definition : not_html) {
+    const std::string headword = "t" + std::to_string(plain.size());
+    mixed.push_back({headword, definition, headword});
+    plain.push_back({headword, definition, headword});
+  }
+  // One headword three times: one entry, its definitions in order.
+  for (const char* definition : {"first a<b", "<b>second</b>", "third"}) {
+    mixed.push_back({"same", definition, "same"});
+    plain.push_back({"same", std::string(definition) == "<b>second</b>" ? "second" : definition,
+                     "same"});
+  }
+  // A headword that differs only in case is another entry.
+  mixed.push_back({"Same", "other case", "Same"});
+  plain.push_back({"Same", "other case", "Same"});
+  const std::set<std::string> html_in_mixed = [&html] {
+    std::set<std::string> all = html;
+    all.insert("<b>second</b>");
+    return all;
+  }();
+  for (const auto& set : {std::make_pair(std::string("mixed"), &mixed),
+                          std::make_pair(std::string("plain"), &plain)}) {
+    write_file(path(set.first + ".qdx"), container(gzip(records_of(*set.second))));
+    run_result result = run({"--format", "stardict", "-q", "-a", "", "-t", "", "-d", "",
+                             set.first + ".qdx"},
+                            "");
+    EXPECT_EQ("dareve: " + set.first + ".qdx: headwords given more than once: 1, their "
+              "definitions joined in one entry each\n",
+              result.err);
+    EXPECT_EQ(0, result.exit_status);
+    expect_set(set.first, *set.second, html_in_mixed);
+  }
+  // The joins as stored, in full.
+  const dictzip_file mixed_data = read_dictzip(read_file(path("mixed.dict.dz")));
+  EXPECT_NE(std::string::npos,
+            mixed_data.data.find("first a&lt;b<hr><b>second</b><hr>third"));
+  EXPECT_NE(std::string::npos, mixed_data.data.find("a&lt;b and c&gt;d&lt;stdio.h&gt;"));
+  EXPECT_NE(std::string::npos, mixed_data.data.find("line one<br>line two"));
+  const dictzip_file plain_data = read_dictzip(read_file(path("plain.dict.dz")));
+  EXPECT_NE(std::string::npos, plain_data.data.find("first a<b\n\nsecond\n\nthird"));
+  EXPECT_NE(std::string::npos, plain_data.data.find("a<b and c>d<stdio.h>"));
 }
 
 TEST_F(StardictTest, TheSetReplacesTheEarlierOneAsAWhole) {

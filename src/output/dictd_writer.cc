@@ -88,14 +88,18 @@ std::string wrapped_or_empty(const std::string& text) {
   return wrapped.empty() ? "\n" : wrapped;
 }
 
+// Where an entry's text lies in the data, which keeps the spill's order.
+struct entry_place {
+  std::uint64_t offset;
+  std::uint32_t size;
+};
+
 class dictd_writer : public term_writer {
  public:
   dictd_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
-    start_data(data_, c, buffers, c.outputs[dict], c.outputs[dict_dz]);
-    start_sort(sorter_, by_bytes, c.failure, c.input);
+    start_spill(spill_, c.failure, c.input, buffers.sink);
+    start_sort(sorter_, by_bytes, sizeof(entry_place), c.failure, c.input);
   }
-
-  ~dictd_writer() override { abandon_sort(sorter_); }
 
   // The database's own entries come first: before any term of an equal
   // key, and first in the data.
@@ -128,7 +132,7 @@ class dictd_writer : public term_writer {
                : term_result::failed;
   }
 
-  bool finish() override { return finish_data(data_, data_.written, false) && write_index(); }
+  bool finish() override { return end_spilling(spill_) && write_data() && write_index(); }
 
   std::vector<std::string> notes() const override {
     std::vector<std::string> notes;
@@ -145,11 +149,25 @@ class dictd_writer : public term_writer {
   // Puts `entry` in the data and its index line, under `key` with
   // `shown` as the fourth field when not empty, in the sort.
   bool add(std::string_view key, std::string_view shown, std::string_view entry) {
-    const std::uint64_t offset = data_.written;
-    sort_entry index{key, shown,
-                     {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(offset >> 32),
-                      static_cast<std::uint32_t>(entry.size()), 0}};
-    return put_data(data_, entry) && add_entry(sorter_, index);
+    const entry_place place{spill_.size, static_cast<std::uint32_t>(entry.size())};
+    return spill_text(spill_, entry) && add_entry(sorter_, {key, shown, sort_value(place)});
+  }
+
+  // Writes the data: the spill as it is.
+  bool write_data() {
+    if (!start_data(data_, c_.outputs[dict_dz], c_.outputs[dict], spill_.size, buffers_.sink,
+                    c_.failure))
+      return false;
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::uint64_t at = 0; at < spill_.size;) {
+      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece, spill_.size - at));
+      std::string_view bytes;
+      if (!read_spilled(spill_, at, size, &bytes) || !put_data(data_, bytes))
+        return false;
+      at += size;
+    }
+    remove_spill(spill_);
+    return finish_data(data_);
   }
 
   bool write_index() {
@@ -157,11 +175,10 @@ class dictd_writer : public term_writer {
     output_sink sink;
     start_sink(sink, stream_of(file), file.name, buffers_.sink, c_.failure);
     std::string line;
-    const bool written = finish_sort(sorter_, [&](const sort_entry& entry) {
-      const std::uint64_t offset =
-          entry.numbers[0] | (static_cast<std::uint64_t>(entry.numbers[1]) << 32);
+    const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
+      const entry_place place = value_of<entry_place>(entry);
       line.assign(entry.key.data(), entry.key.size());
-      line += '\t' + dictd_number(offset) + '\t' + dictd_number(entry.numbers[2]);
+      line += '\t' + dictd_number(place.offset) + '\t' + dictd_number(place.size);
       if (!entry.text.empty()) {
         line += '\t';
         line.append(entry.text.data(), entry.text.size());
@@ -169,13 +186,15 @@ class dictd_writer : public term_writer {
       line += '\n';
       return put(sink, line);
     });
+    abandon_sort(sorter_);
     return written && flush_sink(sink);
   }
 
   conversion& c_;
   output_buffers& buffers_;
-  dictionary_data data_;
+  text_spill spill_;
   term_sorter sorter_;
+  dictionary_data data_;
 };
 
 }  // namespace

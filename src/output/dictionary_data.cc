@@ -2,162 +2,152 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "common/files.h"
 #include "common/new_file.h"
 #include "common/platform.h"
-#include "output/dictzip.h"
 
 namespace {
 
-// Reads the data written back, with each line break made "<br>" when
-// `html` says so.
-class data_reader {
- public:
-  data_reader(std::FILE* file, bool html) : file_(file), html_(html), buffer_(64 * 1024) {}
+// What a read that misses the window reads at least, and at most while
+// the reads go on where the last one ended (the texts read in about the
+// order they were spilled).
+constexpr std::size_t least_read = 4 * 1024;
+constexpr std::size_t most_read = 256 * 1024;
 
-  // Stores up to `room` bytes at `out`.  Returns how many, 0 at the end
-  // or on a read error (ferror tells).
-  std::size_t read(char* out, std::size_t room) {
-    std::size_t given = 0;
-    while (given < room) {
-      if (pending_ < pending_end_) {
-        const std::size_t take = std::min<std::size_t>(pending_end_ - pending_, room - given);
-        std::memcpy(out + given, pending_, take);
-        pending_ += take;
-        given += take;
-        continue;
-      }
-      if (at_ == held_) {
-        held_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        at_ = 0;
-        if (held_ == 0)
-          break;
-      }
-      // The bytes up to the next line break that becomes "<br>", at once.
-      const char* from = buffer_.data() + at_;
-      std::size_t run = std::min(held_ - at_, room - given);
-      const void* line_break = html_ ? std::memchr(from, '\n', run) : nullptr;
-      if (line_break != nullptr)
-        run = static_cast<std::size_t>(static_cast<const char*>(line_break) - from);
-      std::memcpy(out + given, from, run);
-      given += run;
-      at_ += run;
-      if (line_break != nullptr) {
-        ++at_;
-        pending_ = "<br>";
-        pending_end_ = pending_ + 4;
-      }
-    }
-    return given;
-  }
+// The cause told when the spill holds less than was put in it.
+constexpr char spill_cut_short[] = "a spilled text is missing";
 
- private:
-  std::FILE* file_;
-  bool html_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0, held_ = 0;
-  const char* pending_ = nullptr;
-  const char* pending_end_ = nullptr;
-};
-
-// Writes the data, read back, as dictzip into the .dict.dz, and gives up
-// the .dict, which an earlier set may have.
-bool compress(dictionary_data& data, std::uint64_t size, bool html_breaks) {
-  conversion& c = *data.owner;
-  owned_file raw(open_for_reading(data.dict->fresh.c_str()));
-  if (!raw) {
-    note_system_failure(c.failure, data.dict->name);
-    return false;
-  }
-  data_reader reader(raw.get(), html_breaks);
-  const int written = write_dictzip(data.dict_dz->file.get(), size,
-                                    [&reader](char* out, std::size_t room) {
-                                      return reader.read(out, room);
-                                    });
-  if (written != 0) {
-    if (written == -1)
-      note_io_failure(c.failure, data.dict_dz->name);
-    else
-      note_system_error(c.failure, data.dict->name, last_io_error());
-    return false;
-  }
-  raw.reset();
-  make_stale(*data.dict);
-  return true;
+// Notes a failure in the temporary folder, where the spill lives: our
+// own `cause`, or the system's error `code` when it is nullptr.
+void note_spill_failure(text_spill& spill, const char* cause, int code) {
+  note_temp_folder_failure(*spill.failure, spill.input, cause, code);
 }
 
-// Past dictzip's limit: the data stays uncompressed in the .dict
-// (rewritten with "<br>" for `html_breaks`), and the .dict.dz of an
-// earlier set goes.
-bool keep_uncompressed(dictionary_data& data, bool html_breaks) {
-  conversion& c = *data.owner;
-  output_file& dict = *data.dict;
-  make_stale(*data.dict_dz);
-  if (!html_breaks)
-    return true;
+// Makes the spill file.  Returns true, or false on a failure (noted).
+bool make_spill_file(text_spill& spill) {
   char name[path_capacity] = "";
-  owned_file rewritten(create_first_free(name, sizeof name, dict.target.c_str(),
-                                         dict.target.size(), ".tmp", file_access::owner_only));
-  owned_file raw(open_for_reading(dict.fresh.c_str()));
-  if (!rewritten || !raw) {
-    note_system_failure(c.failure, dict.name);
-    if (rewritten)
-      remove_file(name);
+  spill.file.reset(create_temp_file("qdx", ".texts", name, sizeof name));
+  if (!spill.file) {
+    note_spill_failure(spill, name[0] == '\0' ? no_free_name : nullptr, last_system_error());
     return false;
   }
-  data_reader reader(raw.get(), true);
-  std::vector<char>& chunk = data.buffers->sink;
-  for (std::size_t got; (got = reader.read(chunk.data(), chunk.size())) > 0;) {
-    if (!write_stream(rewritten.get(), chunk.data(), got)) {
-      note_io_failure(c.failure, dict.name);
-      remove_file(name);
-      return false;
-    }
-  }
-  if (std::ferror(raw.get()) || !close_file(rewritten)) {
-    note_io_failure(c.failure, dict.name);
-    remove_file(name);
-    return false;
-  }
-  raw.reset();
-  remove_file(dict.fresh.c_str());
-  dict.fresh = name;
+  spill.name = name;
+  std::vector<char>* buffer = spill.sink.buffer;
+  start_sink(spill.sink, spill.file.get(), spill.input, *buffer, *spill.failure);
+  spill.sink.in_temp_folder = true;
   return true;
 }
 
 }  // namespace
 
-void start_data(dictionary_data& data, conversion& c, output_buffers& buffers,
-                output_file& dict, output_file& dict_dz) {
-  data.owner = &c;
-  data.buffers = &buffers;
-  data.dict = &dict;
-  data.dict_dz = &dict_dz;
-  data.written = 0;
-  data.compressed = true;
-  start_sink(data.sink, stream_of(dict), dict.name, buffers.sink, c.failure);
+void start_spill(text_spill& spill, failure_note& failure, const std::string& input,
+                 std::vector<char>& buffer) {
+  remove_spill(spill);
+  spill.failure = &failure;
+  spill.input = input;
+  spill.size = 0;
+  spill.sink.buffer = &buffer;
+  spill.window_held = 0;
+  spill.next_read = least_read;
+}
+
+bool spill_text(text_spill& spill, std::string_view text) {
+  if (!spill.file && !make_spill_file(spill))
+    return false;
+  spill.size += text.size();
+  return put(spill.sink, text);
+}
+
+bool end_spilling(text_spill& spill) {
+  if (!spill.file)
+    return true;  // nothing spilled
+  if (!flush_sink(spill.sink))
+    return false;
+  clear_io_error();
+  if (!close_file(spill.file)) {
+    note_spill_failure(spill, nullptr, last_io_error());
+    return false;
+  }
+  spill.file.reset(open_for_reading(spill.name.c_str()));
+  if (!spill.file) {
+    note_spill_failure(spill, nullptr, last_system_error());
+    return false;
+  }
+  // The window does the buffering.
+  std::setvbuf(spill.file.get(), nullptr, _IONBF, 0);
+  return true;
+}
+
+bool read_spilled(text_spill& spill, std::uint64_t offset, std::size_t size,
+                  std::string_view* text) {
+  const std::uint64_t window_end = spill.window_start + spill.window_held;
+  if (offset >= spill.window_start && offset + size <= window_end) {
+    *text = std::string_view(spill.window.data() + (offset - spill.window_start), size);
+    return true;
+  }
+  // Read on from here: more at a time while the reads follow each other.
+  spill.next_read = offset == window_end ? std::min(2 * spill.next_read, most_read) : least_read;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+      std::max(size, spill.next_read), spill.size - std::min(offset, spill.size)));
+  if (spill.window.size() < want)
+    spill.window.resize(want);
+  spill.window_start = offset;
+  spill.window_held = 0;
+  if (want < size) {
+    note_spill_failure(spill, spill_cut_short, 0);
+    return false;
+  }
+  clear_io_error();
+  if (!seek_file(spill.file.get(), offset)) {
+    note_spill_failure(spill, nullptr, last_io_error());
+    return false;
+  }
+  if (std::fread(spill.window.data(), 1, want, spill.file.get()) != want) {
+    const bool error = std::ferror(spill.file.get()) != 0;
+    note_spill_failure(spill, error ? nullptr : spill_cut_short, last_io_error());
+    return false;
+  }
+  spill.window_held = want;
+  *text = std::string_view(spill.window.data(), size);
+  return true;
+}
+
+void remove_spill(text_spill& spill) {
+  spill.file.reset();
+  if (!spill.name.empty())
+    remove_file(spill.name.c_str());
+  spill.name.clear();
+}
+
+text_spill::~text_spill() {
+  remove_spill(*this);
+}
+
+bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
+                std::uint64_t size, std::vector<char>& buffer, failure_note& failure) {
+  data.compressed = fits_dictzip(size);
+  data.written = data.compressed ? &dict_dz : &dict;
+  make_stale(data.compressed ? dict : dict_dz);
+  if (data.compressed)
+    return start_dictzip(data.dictzip, data.written->file.get(), data.written->name, failure,
+                         size);
+  start_sink(data.sink, stream_of(*data.written), data.written->name, buffer, failure);
+  return true;
 }
 
 bool put_data(dictionary_data& data, std::string_view bytes) {
-  data.written += bytes.size();
-  return put(data.sink, bytes);
+  return data.compressed ? put_dictzip(data.dictzip, bytes) : put(data.sink, bytes);
 }
 
-bool finish_data(dictionary_data& data, std::uint64_t size, bool html_breaks) {
-  if (!flush_sink(data.sink))
-    return false;
-  if (!close_file(data.dict->file)) {
-    note_io_failure(data.owner->failure, data.dict->name);
-    return false;
-  }
-  data.compressed = fits_dictzip(size);
-  return data.compressed ? compress(data, size, html_breaks)
-                         : keep_uncompressed(data, html_breaks);
+bool finish_data(dictionary_data& data) {
+  const bool finished = data.compressed ? finish_dictzip(data.dictzip) : flush_sink(data.sink);
+  end_dictzip(data.dictzip);
+  return finished;
 }
 
 void add_data_notes(const dictionary_data& data, std::vector<std::string>& notes) {
-  if (!data.compressed)
-    notes.push_back("definitions past dictzip's limit: " + data.dict->name +
+  if (!data.compressed && data.written != nullptr)
+    notes.push_back("definitions past dictzip's limit: " + data.written->name +
                     " written uncompressed");
 }

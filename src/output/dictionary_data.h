@@ -1,6 +1,8 @@
-// The data file of a dictionary of several files (StarDict's, dictd's):
-// its entries go to STEM.dict as they come, then, once all are in, into
-// STEM.dict.dz as dictzip, or stay in STEM.dict, uncompressed, past what
+// The data file of a dictionary of several files (StarDict's, dictd's).
+// Its texts go to a spill file in the temporary folder as they come (one
+// of the files the run made: an interrupt removes it), are read back, in
+// whatever order the index needs, once it is known, and are written once:
+// into STEM.dict.dz as dictzip, or into STEM.dict, uncompressed, past what
 // dictzip's index can hold.  The one of the two not written goes with an
 // earlier set (output_files.h).
 #ifndef DAREVE_OUTPUT_DICTIONARY_DATA_H_
@@ -11,33 +13,75 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
+#include "common/output_files.h"
+#include "common/owned_file.h"
+#include "output/dictzip.h"
 #include "output/output_sink.h"
-#include "output/term_writer.h"
 
-struct dictionary_data {
-  conversion* owner = nullptr;
-  output_buffers* buffers = nullptr;
-  output_file* dict = nullptr;     // the conversion's STEM.dict, open
-  output_file* dict_dz = nullptr;  // and its STEM.dict.dz, open
-  output_sink sink;
-  std::uint64_t written = 0;  // bytes put so far
-  bool compressed = true;     // the data went to the .dict.dz
+// The texts, spilled as they come.
+struct text_spill {
+  failure_note* failure = nullptr;
+  std::string input;       // the conversion's input, for failures
+  std::string name;        // the spill file, once made
+  owned_file file;
+  output_sink sink;        // while the texts come
+  std::uint64_t size = 0;  // bytes spilled
+  // Reading back: a window of the file.
+  std::vector<char> window;
+  std::uint64_t window_start = 0;
+  std::size_t window_held = 0;
+  std::size_t next_read = 0;  // bytes the next miss reads: more while
+                              // the reads go on where the last ended
+
+  text_spill() = default;
+  text_spill(const text_spill&) = delete;
+  text_spill& operator=(const text_spill&) = delete;
+  ~text_spill();
 };
 
-// Starts the data of `c` in its open `dict`, to be written as `dict_dz`;
-// through the run's `buffers`.
-void start_data(dictionary_data& data, conversion& c, output_buffers& buffers,
-                output_file& dict, output_file& dict_dz);
+// Starts an empty spill for the conversion of `input`, written through
+// `buffer`; failures are noted in `failure`.  The file is made with the
+// first text.
+void start_spill(text_spill& spill, failure_note& failure, const std::string& input,
+                 std::vector<char>& buffer);
+
+// Appends `text` to the spill; it begins at the spill's size before.
+// Returns true, or false on a failure (noted).
+bool spill_text(text_spill& spill, std::string_view text);
+
+// Ends the writing: the spill is read from now on.  Returns true, or false
+// on a failure (noted).
+bool end_spilling(text_spill& spill);
+
+// Stores in *text the `size` bytes spilled at `offset`; they stay valid
+// until the next read.  Returns true, or false on a failure (noted).
+bool read_spilled(text_spill& spill, std::uint64_t offset, std::size_t size,
+                  std::string_view* text);
+
+// Removes the spill file, if any.
+void remove_spill(text_spill& spill);
+
+// The data file as it is written: one of its two forms.
+struct dictionary_data {
+  output_file* written = nullptr;  // the .dict.dz, or the .dict
+  bool compressed = true;          // written is the .dict.dz
+  dictzip_writer dictzip;
+  output_sink sink;                // the .dict's
+};
+
+// Starts the data of `size` bytes in the open `dict_dz`, or past
+// dictzip's limit in the open `dict`, the other given up (stale); the
+// .dict is written through `buffer`.  Returns true, or false on a failure
+// (noted in `failure`).
+bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
+                std::uint64_t size, std::vector<char>& buffer, failure_note& failure);
 
 // Appends `bytes`.  Returns true, or false on a failure (noted).
 bool put_data(dictionary_data& data, std::string_view bytes);
 
-// Finishes the data: `size` bytes once, with `html_breaks`, each line
-// break is written "<br>".  Writes the .dict.dz and gives up the .dict, or
-// past dictzip's limit keeps the .dict (rewritten with "<br>" when
-// `html_breaks`) and gives up the .dict.dz.  Returns true, or false on a
-// failure (noted).  The sink's buffer is free again afterwards.
-bool finish_data(dictionary_data& data, std::uint64_t size, bool html_breaks);
+// Writes what remains.  Returns true, or false on a failure (noted).
+bool finish_data(dictionary_data& data);
 
 // Adds to `notes` what the user should know of the finished data: that it
 // stayed uncompressed, past dictzip's limit.

@@ -1,38 +1,86 @@
 // Dictzip: gzip in the random-access form that dictionary readers seek
-// into.  The data is deflated in chunks, each ended by a full flush so
-// that it can be inflated on its own, and the gzip header's FEXTRA field
-// holds an "RA" subfield, first, that lists each chunk's compressed size.
-// MTIME is 0 and there is no FNAME: the same data gives the same bytes on
-// every system.
+// into.  The data is deflated in chunks, each on a deflate state of its
+// own and ended by a full flush, so that it can be inflated on its own;
+// the gzip header's FEXTRA field holds an "RA" subfield, first, that lists
+// each chunk's compressed size.  MTIME is 0 and there is no FNAME: the
+// same data gives the same bytes on every system.
 #ifndef DAREVE_OUTPUT_DICTZIP_H_
 #define DAREVE_OUTPUT_DICTZIP_H_
+
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/failure.h"
 
 // Uncompressed bytes in each chunk but the last: what dictzip itself
 // takes, so that a chunk's compressed size always fits its 16 bits.
 constexpr std::size_t dictzip_chunk_length = 58315;
 
 // The most chunks the "RA" subfield can list: its length, 6 + 2 a chunk,
-// fills at most the FEXTRA field's 65535 bytes with the subfield head.
-constexpr std::uint64_t dictzip_most_chunks = 32762;
+// fills at most the FEXTRA field's 65535 bytes with the subfield head.  A
+// build may set it lower, so that the tests reach the limit with little
+// data.
+#ifndef DAREVE_DICTZIP_MOST_CHUNKS
+#define DAREVE_DICTZIP_MOST_CHUNKS 32762
+#endif
+constexpr std::uint64_t dictzip_most_chunks = DAREVE_DICTZIP_MOST_CHUNKS;
+static_assert(dictzip_most_chunks <= 32762, "the RA subfield holds at most 32762 chunks");
+
+// The chunks `size` bytes of data take.
+constexpr std::uint64_t dictzip_chunks(std::uint64_t size) {
+  return (size + dictzip_chunk_length - 1) / dictzip_chunk_length;
+}
 
 // Returns true when `size` bytes of data fit dictzip's index.
 constexpr bool fits_dictzip(std::uint64_t size) {
-  return (size + dictzip_chunk_length - 1) / dictzip_chunk_length <= dictzip_most_chunks;
+  return dictzip_chunks(size) <= dictzip_most_chunks;
 }
 
-// Writes `size` bytes, which `read` gives in order (it stores up to the
-// given room at its pointer and returns how many, 0 at the end or on a
-// failure of its own), as dictzip to `out`, a regular file opened for
-// writing at its start.  Returns 0 when every byte was written, else -1
-// on a write or seek failure of `out` (the system's error is set) and -2
-// when `read` gave fewer bytes than `size`.
-int write_dictzip(std::FILE* out, std::uint64_t size,
-                  const std::function<std::size_t(char*, std::size_t)>& read);
+// One dictzip file being written: the data comes in pieces of any size
+// and goes out a chunk at a time.
+struct dictzip_writer {
+  std::FILE* out = nullptr;
+  std::string name;  // the file as shown, for failures
+  failure_note* failure = nullptr;
+  std::uint64_t size = 0;      // the data's whole size, told at the start
+  std::uint64_t given = 0;     // bytes put so far
+  std::vector<std::uint16_t> sizes;  // each chunk's compressed size
+  std::vector<char> chunk;           // the chunk being filled
+  std::size_t held = 0;              // bytes in it
+  std::vector<unsigned char> packed; // a chunk compressed
+  uLong crc = 0;
+  z_stream stream{};
+  bool ready = false;  // `stream` is initialised
+  bool failed = false; // a failure was noted: nothing more is written
+
+  dictzip_writer() = default;
+  dictzip_writer(const dictzip_writer&) = delete;
+  dictzip_writer& operator=(const dictzip_writer&) = delete;
+  ~dictzip_writer();
+};
+
+// Starts writing `size` bytes of data as dictzip to `out`, a regular file
+// opened for writing at its start, shown as `name`; a failure is noted in
+// `failure`.  Returns true, or false on a failure (noted).
+bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& name,
+                   failure_note& failure, std::uint64_t size);
+
+// Appends `bytes` to the data.  Returns true, or false on a failure
+// (noted), or when the data would pass the size told.
+bool put_dictzip(dictzip_writer& writer, std::string_view bytes);
+
+// Writes the last chunk, the stream's end, the trailer and the header's
+// chunk sizes.  Returns true, or false on a failure (noted), or when the
+// data put fell short of the size told.
+bool finish_dictzip(dictzip_writer& writer);
+
+// Frees what `writer` holds; it may be started again.
+void end_dictzip(dictzip_writer& writer);
 
 #endif  // DAREVE_OUTPUT_DICTZIP_H_

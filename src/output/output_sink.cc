@@ -12,7 +12,10 @@ bool write_through(output_sink& sink, const char* bytes, std::size_t length) {
   if (length == 0 || sink.failed)
     return !sink.failed;
   if (!write_stream(sink.file, bytes, length)) {
-    note_io_failure(*sink.failure, sink.name);
+    if (sink.in_temp_folder)
+      note_temp_folder_failure(*sink.failure, sink.name, nullptr, last_io_error());
+    else
+      note_io_failure(*sink.failure, sink.name);
     sink.failed = true;
   }
   return !sink.failed;
@@ -25,6 +28,7 @@ void start_sink(output_sink& sink, std::FILE* file, const std::string& name,
   buffer.resize(output_buffer_size);
   sink.file = file;
   sink.name = name;
+  sink.in_temp_folder = false;
   sink.failure = &failure;
   sink.buffer = &buffer;
   sink.used = 0;

@@ -19,7 +19,11 @@ constexpr std::size_t output_buffer_size = DAREVE_OUTPUT_BUFFER_SIZE;
 
 struct output_sink {
   std::FILE* file = nullptr;
-  std::string name;               // the file as shown, for failures
+  std::string name;               // the file as shown, for failures; for
+                                  // a file of the run's own in the
+                                  // temporary folder, the input whose it is
+  bool in_temp_folder = false;    // failures are told as the temporary
+                                  // folder's
   failure_note* failure = nullptr;
   std::vector<char>* buffer = nullptr;  // the run's, output_buffer_size bytes
   std::size_t used = 0;

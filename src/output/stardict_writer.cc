@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/file_names.h"
-#include "common/new_file.h"
 #include "common/platform.h"
 #include "output/dictionary_data.h"
+#include "output/html_text.h"
 #include "output/output_sink.h"
 #include "output/term_sorter.h"
 
@@ -18,11 +18,17 @@ enum member { ifo, idx, dict_dz, dict, idx_oft };
 // The longest headword StarDict's readers take, in bytes.
 constexpr std::size_t longest_headword = 255;
 
-// What a definition grows by in an HTML dictionary: "<br>" for "\n".
-constexpr std::uint64_t html_break_growth = 3;
+// Offsets and sizes are 32 bits: the data reaches at most 4 GiB.  A build
+// may set it lower, so that the tests reach the limit with little data.
+#ifndef DAREVE_STARDICT_MOST_DATA
+#define DAREVE_STARDICT_MOST_DATA 0xFFFFFFFFull
+#endif
+constexpr std::uint64_t most_data = DAREVE_STARDICT_MOST_DATA;
 
-// Offsets and sizes reach at most 4 GiB.
-constexpr std::uint64_t most_data = 0xFFFFFFFFull;
+// What joins the definitions of one entry, in a dictionary of text and in
+// one of HTML.
+constexpr std::string_view text_join = "\n\n";
+constexpr std::string_view html_join = "<hr>";
 
 char lower(char ch) {
   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
@@ -61,14 +67,20 @@ void put_big_endian(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> shift) & 0xFF);
 }
 
+// Where a definition lies in the spill, and what it takes in the data.
+struct definition_place {
+  std::uint64_t offset;     // in the spill
+  std::uint32_t size;       // its bytes, as a dictionary of text keeps it
+  std::uint32_t html_size;  // its bytes in a dictionary of HTML
+  bool html;                // it is HTML, kept as it is there
+};
+
 class stardict_writer : public term_writer {
  public:
   stardict_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
-    start_data(data_, c, buffers, c.outputs[dict], c.outputs[dict_dz]);
-    start_sort(sorter_, stardict_order, c.failure, c.input);
+    start_spill(spill_, c.failure, c.input, buffers.sink);
+    start_sort(sorter_, stardict_order, sizeof(definition_place), c.failure, c.input);
   }
-
-  ~stardict_writer() override { abandon_sort(sorter_); }
 
   bool begin(const glossary_description& description) override {
     description_ = description;
@@ -81,37 +93,32 @@ class stardict_writer : public term_writer {
     if (headword.empty())
       return term_result::left_out;
     cut_headwords_ += cut;
-    std::string_view definition = text.definition;
-    std::uint64_t breaks = 0;
-    for (char ch : definition)
-      breaks += ch == '\n';
-    const std::uint64_t html_size = definition.size() + html_break_growth * breaks;
-    html_ = html_ || holds_html(definition);
-    if (plain_offset_ + definition.size() > most_data)
+    const std::string_view definition = text.definition;
+    const bool html = is_html(definition);
+    html_ = html_ || html;
+    // Each definition takes at least its own size, joined or not.
+    if (spill_.size + definition.size() > most_data)
       return too_large();
-    sort_entry entry{headword, std::string_view(),
-                     {static_cast<std::uint32_t>(plain_offset_),
-                      static_cast<std::uint32_t>(definition.size()),
-                      static_cast<std::uint32_t>(html_offset_ <= most_data ? html_offset_ : 0),
-                      static_cast<std::uint32_t>(html_size)}};
-    plain_offset_ += definition.size();
-    html_offset_ += html_size;
-    if (!put_data(data_, definition) || !add_entry(sorter_, entry))
+    const definition_place place{spill_.size, static_cast<std::uint32_t>(definition.size()),
+                                 static_cast<std::uint32_t>(html_text_size(definition, !html)),
+                                 html};
+    if (!spill_text(spill_, definition) ||
+        !add_entry(sorter_, {headword, std::string_view(), sort_value(place)}))
       return term_result::failed;
     return term_result::written;
   }
 
   bool finish() override {
-    const std::uint64_t data_size = html_ ? html_offset_ : plain_offset_;
-    if (data_size > most_data)
-      return too_large() == term_result::written;
-    return finish_data(data_, data_size, html_) && write_index() && write_description();
+    return end_spilling(spill_) && write_index() && write_data() && write_description();
   }
 
   std::vector<std::string> notes() const override {
     std::vector<std::string> notes;
     if (cut_headwords_ > 0)
       notes.push_back("headwords cut to 255 bytes: " + std::to_string(cut_headwords_));
+    if (joined_ > 0)
+      notes.push_back("headwords given more than once: " + std::to_string(joined_) +
+                      ", their definitions joined in one entry each");
     add_data_notes(data_, notes);
     return notes;
   }
@@ -122,23 +129,77 @@ class stardict_writer : public term_writer {
     return term_result::failed;
   }
 
-  // Writes the .idx: the entries in the readers' order.
+  // The bytes `place` takes in this dictionary's data.
+  std::uint64_t size_of(const definition_place& place) const {
+    return html_ ? place.html_size : place.size;
+  }
+
+  // Writes the .idx: one entry a headword, in the readers' order, its
+  // text where the data will hold it (write_data lays it out in the same
+  // order).  Counts the data's size.
   bool write_index() {
     output_file& index = c_.outputs[idx];
     output_sink sink;
     start_sink(sink, stream_of(index), index.name, buffers_.sink, c_.failure);
-    std::string line;
-    const bool html = html_;
-    const bool written = finish_sort(sorter_, [&](const sort_entry& entry) {
-      line.assign(entry.key.data(), entry.key.size());
+    const std::string_view join = html_ ? html_join : text_join;
+    std::string headword, line;
+    std::uint64_t entry_size = 0;
+    long long terms = 0;
+    // Writes the entry of `headword` gathered so far.
+    auto put_entry = [&]() {
+      if (data_size_ + entry_size > most_data) {
+        too_large();
+        return false;
+      }
+      line.assign(headword);
       line += '\0';
-      put_big_endian(line, entry.numbers[html ? 2 : 0]);
-      put_big_endian(line, entry.numbers[html ? 3 : 1]);
+      put_big_endian(line, static_cast<std::uint32_t>(data_size_));
+      put_big_endian(line, static_cast<std::uint32_t>(entry_size));
+      data_size_ += entry_size;
       index_size_ += line.size();
       ++word_count_;
+      joined_ += terms > 1;
       return put(sink, line);
+    };
+    const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
+      const std::uint64_t size = size_of(value_of<definition_place>(entry));
+      if (terms > 0 && entry.key == headword) {
+        entry_size += join.size() + size;
+        ++terms;
+        return true;
+      }
+      if (terms > 0 && !put_entry())
+        return false;
+      headword.assign(entry.key);
+      entry_size = size;
+      terms = 1;
+      return true;
     });
-    return written && flush_sink(sink);
+    return written && (terms == 0 || put_entry()) && flush_sink(sink);
+  }
+
+  // Writes the data: each entry's definitions, in the index's order, read
+  // back from the spill.
+  bool write_data() {
+    if (!start_data(data_, c_.outputs[dict_dz], c_.outputs[dict], data_size_, buffers_.sink,
+                    c_.failure))
+      return false;
+    const std::string_view join = html_ ? html_join : text_join;
+    std::string headword;
+    auto put_bytes = [this](std::string_view bytes) { return put_data(data_, bytes); };
+    const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
+      const definition_place place = value_of<definition_place>(entry);
+      if (!headword.empty() && entry.key == headword && !put_bytes(join))
+        return false;
+      headword.assign(entry.key);
+      std::string_view definition;
+      if (!read_spilled(spill_, place.offset, place.size, &definition))
+        return false;
+      return html_ ? put_html_text(definition, !place.html, put_bytes) : put_bytes(definition);
+    });
+    abandon_sort(sorter_);
+    remove_spill(spill_);
+    return written && finish_data(data_);
   }
 
   // Writes the .ifo, LF ended, the last line too.
@@ -166,31 +227,16 @@ class stardict_writer : public term_writer {
   conversion& c_;
   output_buffers& buffers_;
   glossary_description description_;
-  dictionary_data data_;
+  text_spill spill_;
   term_sorter sorter_;
-  std::uint64_t plain_offset_ = 0;  // the definitions' size as written
-  std::uint64_t html_offset_ = 0;   // their size with "<br>" breaks
-  bool html_ = false;
+  dictionary_data data_;
+  bool html_ = false;               // a definition is HTML
   long long cut_headwords_ = 0;
+  long long joined_ = 0;            // headwords of more than one term
+  std::uint64_t data_size_ = 0;     // the data's bytes, once indexed
   std::uint64_t index_size_ = 0;
   long long word_count_ = 0;
 };
-
-// Returns true when `text` at `at` begins with the tag name `name`, any
-// ASCII letter case, ended by one of `ends`.
-bool tag_at(std::string_view text, std::size_t at, const char* name, const char* ends) {
-  const std::size_t length = std::strlen(name);
-  if (at + length >= text.size())
-    return false;
-  for (std::size_t i = 0; i < length; ++i)
-    if (lower(text[at + i]) != name[i])
-      return false;
-  return std::strchr(ends, text[at + length]) != nullptr && text[at + length] != '\0';
-}
-
-bool is_letter(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
 
 }  // namespace
 
@@ -210,26 +256,4 @@ int stardict_order(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
   const int bytes = a.compare(b);
   return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
-}
-
-bool holds_html(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos;
-       at = text.find('<', at + 1)) {
-    const std::size_t name = at + 1;
-    if (tag_at(text, name, "br", ">/ ") || tag_at(text, name, "b", ">") ||
-        tag_at(text, name, "i", ">") || tag_at(text, name, "p", ">") ||
-        tag_at(text, name, "font", "> "))
-      return true;
-    // A closing tag: "</", a name of letters and digits, ">".
-    if (name < text.size() && text[name] == '/') {
-      std::size_t end = name + 1;
-      while (end < text.size() && (is_letter(text[end]) || (end > name + 1 &&
-                                                             text[end] >= '0' &&
-                                                             text[end] <= '9')))
-        ++end;
-      if (end > name + 1 && end < text.size() && text[end] == '>')
-        return true;
-    }
-  }
-  return false;
 }

@@ -5,14 +5,18 @@
 //   STEM.idx      per headword: its UTF-8 bytes, a zero byte, and the
 //                 32-bit big-endian offset and size of its definition,
 //                 sorted as the readers search (term_sorter.h)
-//   STEM.dict.dz  the definitions, in the glossary's order, as dictzip
+//   STEM.dict.dz  the entries' texts, in the index's order, as dictzip
 //                 (dictzip.h); STEM.dict, uncompressed, past what
 //                 dictzip's index can hold
 //
 // Headwords are trimmed of spaces and cut to 255 bytes at a character's
-// end; a headword left empty is left out.  When a definition holds an
-// HTML tag the dictionary is one of HTML ("sametypesequence=h"), whose
-// line breaks are written "<br>".
+// end; a headword left empty is left out.  The terms of one headword (the
+// same bytes) make one entry, as the readers show one entry a headword:
+// their definitions in the glossary's order, joined by an empty line.
+// When a definition is HTML (html_text.h) the dictionary is one of HTML
+// ("sametypesequence=h"): there every line break is written "<br>", every
+// other definition is escaped so that it reads as it is, and the
+// definitions of an entry are joined by "<hr>".
 #ifndef DAREVE_OUTPUT_STARDICT_WRITER_H_
 #define DAREVE_OUTPUT_STARDICT_WRITER_H_
 
@@ -30,9 +34,5 @@ std::unique_ptr<term_writer> make_stardict_writer(conversion& c, output_buffers&
 // order StarDict's readers search their index in (g_ascii_strcasecmp,
 // then strcmp).
 int stardict_order(std::string_view a, std::string_view b);
-
-// Returns true when `text` holds an HTML tag: <br>, <b>, <i>, <p>, <font
-// ...>, or a closing tag such as </b> (ASCII letter case ignored).
-bool holds_html(std::string_view text);
 
 #endif  // DAREVE_OUTPUT_STARDICT_WRITER_H_

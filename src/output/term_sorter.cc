@@ -11,8 +11,8 @@
 namespace {
 
 // A packed entry: the lengths of its key and text, its sequence number,
-// its numbers, then the key and the text.
-constexpr std::size_t entry_head = 2 + 2 + 4 + 4 * 4;
+// then its value, its key and its text.
+constexpr std::size_t entry_head = 2 + 2 + 4;
 
 std::uint32_t get32(const char* bytes) {
   std::uint32_t value;
@@ -26,27 +26,29 @@ std::uint16_t get16(const char* bytes) {
   return value;
 }
 
-// The entry packed at `bytes`, and its sequence number.
-sort_entry unpack(const char* bytes, std::uint32_t* sequence) {
+// The entry packed at `bytes`, with values of `value_size` bytes, and its
+// sequence number.
+sort_entry unpack(const char* bytes, std::size_t value_size, std::uint32_t* sequence) {
   sort_entry entry;
   const std::size_t key_length = get16(bytes), text_length = get16(bytes + 2);
   *sequence = get32(bytes + 4);
-  for (int i = 0; i < 4; ++i)
-    entry.numbers[i] = get32(bytes + 8 + 4 * i);
-  entry.key = std::string_view(bytes + entry_head, key_length);
-  entry.text = std::string_view(bytes + entry_head + key_length, text_length);
+  const char* value = bytes + entry_head;
+  entry.value = std::string_view(value, value_size);
+  entry.key = std::string_view(value + value_size, key_length);
+  entry.text = std::string_view(value + value_size + key_length, text_length);
   return entry;
 }
 
-std::size_t packed_size(const char* bytes) {
-  return entry_head + get16(bytes) + get16(bytes + 2);
+std::size_t packed_size(const char* bytes, std::size_t value_size) {
+  return entry_head + value_size + get16(bytes) + get16(bytes + 2);
 }
 
 // Returns true when the entry packed at `a` comes before the one at `b`.
-bool before(key_order order, const char* a, const char* b) {
+bool before(const term_sorter& sorter, const char* a, const char* b) {
   std::uint32_t sequence_a, sequence_b;
-  const sort_entry x = unpack(a, &sequence_a), y = unpack(b, &sequence_b);
-  int by_key = order(x.key, y.key);
+  const sort_entry x = unpack(a, sorter.value_size, &sequence_a);
+  const sort_entry y = unpack(b, sorter.value_size, &sequence_b);
+  int by_key = sorter.order(x.key, y.key);
   return by_key != 0 ? by_key < 0 : sequence_a < sequence_b;
 }
 
@@ -59,10 +61,9 @@ void note_spill_failure(term_sorter& sorter, const char* cause, int code) {
 // Sorts the entries in memory.
 void sort_in_memory(term_sorter& sorter) {
   const char* base = sorter.entries.data();
-  const key_order order = sorter.order;
   std::sort(sorter.starts.begin(), sorter.starts.end(),
-            [base, order](std::uint32_t a, std::uint32_t b) {
-              return before(order, base + a, base + b);
+            [base, &sorter](std::uint32_t a, std::uint32_t b) {
+              return before(sorter, base + a, base + b);
             });
 }
 
@@ -81,7 +82,7 @@ bool spill_run(term_sorter& sorter) {
   sort_in_memory(sorter);
   for (std::uint32_t start : sorter.starts) {
     const char* bytes = sorter.entries.data() + start;
-    const std::size_t size = packed_size(bytes);
+    const std::size_t size = packed_size(bytes, sorter.value_size);
     clear_io_error();
     if (std::fwrite(bytes, 1, size, sorter.spill.get()) != size) {
       note_spill_failure(sorter, nullptr, last_io_error());
@@ -142,7 +143,7 @@ bool next_entry(term_sorter& sorter, std::FILE* file, run_cursor& run, bool* fai
     *failed = true;
     return false;
   }
-  const std::size_t rest = get16(head) + get16(head + 2);
+  const std::size_t rest = sorter.value_size + get16(head) + get16(head + 2);
   run.entry.assign(head, entry_head);
   run.entry.resize(entry_head + rest);
   if (!read_run(sorter, file, run, &run.entry[entry_head], rest)) {
@@ -165,7 +166,7 @@ bool merge_runs(term_sorter& sorter, const std::function<bool(const sort_entry&)
   std::vector<run_cursor> cursors(runs);
   bool failed = false;
   auto later = [&sorter, &cursors](std::size_t a, std::size_t b) {
-    return before(sorter.order, cursors[b].entry.data(), cursors[a].entry.data());
+    return before(sorter, cursors[b].entry.data(), cursors[a].entry.data());
   };
   std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
   for (std::size_t i = 0; i < runs; ++i) {
@@ -179,7 +180,7 @@ bool merge_runs(term_sorter& sorter, const std::function<bool(const sort_entry&)
     const std::size_t i = heads.top();
     heads.pop();
     std::uint32_t sequence;
-    if (!take(unpack(cursors[i].entry.data(), &sequence)))
+    if (!take(unpack(cursors[i].entry.data(), sorter.value_size, &sequence)))
       return false;
     if (next_entry(sorter, file.get(), cursors[i], &failed))
       heads.push(i);
@@ -187,12 +188,34 @@ bool merge_runs(term_sorter& sorter, const std::function<bool(const sort_entry&)
   return !failed;
 }
 
+// Ends the adding: sorts what memory holds, or spills it as the last run
+// and closes the spill file.  Returns true, or false on a failure (noted).
+bool end_adding(term_sorter& sorter) {
+  sorter.sorted = true;
+  if (!sorter.spill) {
+    sort_in_memory(sorter);
+    return true;
+  }
+  if (!sorter.starts.empty() && !spill_run(sorter))
+    return false;
+  clear_io_error();
+  if (!close_file(sorter.spill)) {
+    note_spill_failure(sorter, nullptr, last_io_error());
+    return false;
+  }
+  // Memory goes to the runs' buffers now.
+  std::vector<char>().swap(sorter.entries);
+  std::vector<std::uint32_t>().swap(sorter.starts);
+  return true;
+}
+
 }  // namespace
 
-void start_sort(term_sorter& sorter, key_order order, failure_note& failure,
-                const std::string& input, std::size_t budget) {
+void start_sort(term_sorter& sorter, key_order order, std::size_t value_size,
+                failure_note& failure, const std::string& input, std::size_t budget) {
   abandon_sort(sorter);
   sorter.order = order;
+  sorter.value_size = value_size;
   sorter.budget = budget;
   sorter.failure = &failure;
   sorter.input = input;
@@ -200,14 +223,15 @@ void start_sort(term_sorter& sorter, key_order order, failure_note& failure,
   sorter.starts.clear();
   // Room for the budget at once: growing would take twice as much.
   sorter.entries.reserve(budget);
-  sorter.starts.reserve(budget / (entry_head + sizeof(std::uint32_t)));
+  sorter.starts.reserve(budget / (entry_head + value_size + sizeof(std::uint32_t)));
   sorter.added = 0;
   sorter.spilled = 0;
   sorter.run_ends.clear();
+  sorter.sorted = false;
 }
 
 bool add_entry(term_sorter& sorter, const sort_entry& entry) {
-  const std::size_t size = entry_head + entry.key.size() + entry.text.size();
+  const std::size_t size = entry_head + sorter.value_size + entry.key.size() + entry.text.size();
   if (!sorter.starts.empty() &&
       sorter.entries.size() + size + 4 * (sorter.starts.size() + 1) > sorter.budget &&
       !spill_run(sorter))
@@ -219,42 +243,27 @@ bool add_entry(term_sorter& sorter, const sort_entry& entry) {
   std::memcpy(head, &key_length, 2);
   std::memcpy(head + 2, &text_length, 2);
   std::memcpy(head + 4, &sequence, 4);
-  std::memcpy(head + 8, entry.numbers, 16);
   sorter.starts.push_back(static_cast<std::uint32_t>(sorter.entries.size()));
   sorter.entries.insert(sorter.entries.end(), head, head + entry_head);
+  sorter.entries.insert(sorter.entries.end(), entry.value.begin(),
+                        entry.value.begin() + static_cast<std::ptrdiff_t>(sorter.value_size));
   sorter.entries.insert(sorter.entries.end(), entry.key.begin(), entry.key.end());
   sorter.entries.insert(sorter.entries.end(), entry.text.begin(), entry.text.end());
   return true;
 }
 
-bool finish_sort(term_sorter& sorter, const std::function<bool(const sort_entry&)>& take) {
-  bool sorted;
-  if (!sorter.spill) {
-    sort_in_memory(sorter);
-    sorted = true;
+bool each_sorted(term_sorter& sorter, const std::function<bool(const sort_entry&)>& take) {
+  if (!sorter.sorted && !end_adding(sorter))
+    return false;
+  if (sorter.spill_name.empty()) {
     for (std::uint32_t start : sorter.starts) {
       std::uint32_t sequence;
-      if (!take(unpack(sorter.entries.data() + start, &sequence))) {
-        sorted = false;
-        break;
-      }
+      if (!take(unpack(sorter.entries.data() + start, sorter.value_size, &sequence)))
+        return false;
     }
-  } else {
-    sorted = (sorter.starts.empty() || spill_run(sorter));
-    if (sorted) {
-      clear_io_error();
-      if (!close_file(sorter.spill)) {
-        note_spill_failure(sorter, nullptr, last_io_error());
-        sorted = false;
-      }
-    }
-    // Memory goes to the runs' buffers now.
-    std::vector<char>().swap(sorter.entries);
-    std::vector<std::uint32_t>().swap(sorter.starts);
-    sorted = sorted && merge_runs(sorter, take);
+    return true;
   }
-  abandon_sort(sorter);
-  return sorted;
+  return merge_runs(sorter, take);
 }
 
 void abandon_sort(term_sorter& sorter) {
@@ -262,4 +271,8 @@ void abandon_sort(term_sorter& sorter) {
   if (!sorter.spill_name.empty())
     remove_file(sorter.spill_name.c_str());
   sorter.spill_name.clear();
+}
+
+term_sorter::~term_sorter() {
+  abandon_sort(*this);
 }

@@ -22,19 +22,23 @@ std::vector<std::pair<std::string, std::uint32_t>> sorted(const std::vector<std:
                                                           std::string* spill_seen) {
   failure_note failure;
   term_sorter sorter;
-  start_sort(sorter, by_bytes, failure, "in.qdx", budget);
+  start_sort(sorter, by_bytes, sizeof(std::uint32_t), failure, "in.qdx", budget);
   for (std::uint32_t i = 0; i < keys.size(); ++i) {
     const std::string text = "text of " + keys[i];
-    sort_entry entry{keys[i], text, {i, 0, 0, 0}};
-    EXPECT_TRUE(add_entry(sorter, entry));
+    EXPECT_TRUE(add_entry(sorter, {keys[i], text, sort_value(i)}));
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  // Two passes give the same order.
+  for (int pass = 0; pass < 2; ++pass) {
+    out.clear();
+    EXPECT_TRUE(each_sorted(sorter, [&out](const sort_entry& entry) {
+      EXPECT_EQ("text of " + std::string(entry.key), std::string(entry.text));
+      out.emplace_back(std::string(entry.key), value_of<std::uint32_t>(entry));
+      return true;
+    }));
   }
   *spill_seen = sorter.spill_name;
-  std::vector<std::pair<std::string, std::uint32_t>> out;
-  EXPECT_TRUE(finish_sort(sorter, [&out](const sort_entry& entry) {
-    EXPECT_EQ("text of " + std::string(entry.key), std::string(entry.text));
-    out.emplace_back(std::string(entry.key), entry.numbers[0]);
-    return true;
-  }));
+  abandon_sort(sorter);
   EXPECT_FALSE(failure.noted);
   return out;
 }

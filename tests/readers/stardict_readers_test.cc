@@ -3,6 +3,8 @@
 // and dictzip reads the data at random.  (The bytes themselves:
 // stardict_e2e_test.cc, which runs under wine too.)
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "dictionary_files.h"
 #include "e2e_support.h"
@@ -42,33 +44,48 @@ class StardictReadersTest : public ConversionTest {
                    " sdcv -n -e -x -2 " + shell_quoted(folder) + " -j " + shell_quoted(word) + " 2>&1");
   }
 
-  // Every headword sdcv can be asked for is found, with its definition
-  // (`html`: its line breaks written <br>); of a headword given twice,
-  // sdcv shows one entry, so one of its definitions.  Returns how many
-  // headwords were asked.
+  // Every headword sdcv can be asked for is found, with the definitions
+  // of all its terms in the glossary's order, joined by an empty line, or
+  // in a dictionary of HTML (`html`) by <hr>, with its line breaks
+  // written <br> and every definition that is no HTML escaped (those of
+  // `html_definitions` are HTML).  Returns how many headwords were asked.
   int expect_found(const std::string& folder, const std::vector<stored_term>& terms,
-                   bool html = false) {
+                   bool html = false, const std::set<std::string>& html_definitions = {}) {
     int asked = 0;
+    std::set<std::string> done;
     for (const stored_term& t : terms) {
       // sdcv takes a leading '/' or '|' for a search of its own, and '\'
       // for an escape.
       if (t.written.empty() || t.written[0] == '/' || t.written[0] == '|' ||
-          t.written.find('\\') != std::string::npos)
+          t.written.find('\\') != std::string::npos || !done.insert(t.written).second)
         continue;
-      const std::string found = look_up(folder, t.written);
-      bool any = false;
+      std::string expected;
+      bool first = true;
       for (const stored_term& same : terms) {
         if (same.written != t.written)
           continue;
         std::string definition = same.definition_written();
         if (html) {
-          for (std::size_t at; (at = definition.find('\n')) != std::string::npos;)
-            definition.replace(at, 1, "<br>");
+          const bool escape = html_definitions.count(definition) == 0;
+          std::string rendered;
+          for (char ch : definition)
+            rendered += ch == '\n'              ? std::string("<br>")
+                        : escape && ch == '&' ? std::string("&amp;")
+                        : escape && ch == '<' ? std::string("&lt;")
+                        : escape && ch == '>' ? std::string("&gt;")
+                                              : std::string(1, ch);
+          definition = rendered;
         }
-        any = any || found.find("\"word\":\"" + json_escaped(t.written) + "\",\"definition\":\"\\n" +
-                                    json_escaped(definition) + "\"") != std::string::npos;
+        if (!first)
+          expected += html ? "<hr>" : "\n\n";
+        expected += definition;
+        first = false;
       }
-      EXPECT_TRUE(any) << t.written << ": " << found;
+      const std::string found = look_up(folder, t.written);
+      EXPECT_NE(std::string::npos, found.find("\"word\":\"" + json_escaped(t.written) +
+                                              "\",\"definition\":\"\\n" +
+                                              json_escaped(expected) + "\""))
+          << t.written << ": " << found;
       ++asked;
     }
     return asked;
@@ -86,7 +103,7 @@ class StardictReadersTest : public ConversionTest {
 TEST_F(StardictReadersTest, EveryHeadwordIsFoundAndTheSetVerified) {
   const std::vector<stored_term> terms = term_tables::mixed_terms();
   const std::string folder = make_set("mixed", terms);
-  EXPECT_EQ(18, expect_found(folder, terms));
+  EXPECT_EQ(17, expect_found(folder, terms));
   expect_verified(folder, "mixed");
 }
 
@@ -96,7 +113,7 @@ TEST_F(StardictReadersTest, HtmlEncodingsLongHeadwordsAndChunks) {
       {"two lines", "first\nsecond", "two lines"},
   };
   const std::string html_folder = make_set("html", html);
-  expect_found(html_folder, html, true);
+  expect_found(html_folder, html, true, {"<b>strong</b> words"});
   expect_verified(html_folder, "html");
 
   std::string cut;
@@ -134,6 +151,100 @@ TEST_F(StardictReadersTest, HtmlEncodingsLongHeadwordsAndChunks) {
     EXPECT_EQ(0, status);
     EXPECT_EQ(std::string(59000, 'z') + " end", read);
   }
+}
+
+TEST_F(StardictReadersTest, WhatAReaderShowsIsWhatTheGlossaryHolds) {
+  // Each definition, whether it is HTML, and the text a reader of HTML
+  // shows for it (line breaks as line breaks).
+  struct shown {
+    std::string definition;
+    bool html;
+    std::string text;
+  };
+  const std::vector<shown> table = {
+      {"<b>bold</b> text", true, "bold text"},
+      {"<B>upper</B>", true, "upper"},
+      {"<font color=\"red\">red</font>", true, "red"},
+      {"<a href='x'>link</a>", true, "link"},
+      {"one<br/>two", true, "one\ntwo"},
+      {"<i>caf&eacute;</i>", true, "caf\xC3\xA9"},
+      {"<b>&#233;</b>", true, "\xC3\xA9"},
+      {"a<b and c>d", false, "a<b and c>d"},
+      {"if a<b and c>d then x&y; see <stdio.h>", false, "if a<b and c>d then x&y; see <stdio.h>"},
+      {"x < y", false, "x < y"},
+      {"AT&T", false, "AT&T"},
+      {"<b>unclosed", false, "<b>unclosed"},
+      {"</i> alone", false, "</i> alone"},
+      {"two\nlines & more", false, "two\nlines & more"},
+  };
+  std::vector<stored_term> mixed, plain;
+  std::set<std::string> html_definitions;
+  for (const shown& s : table) {
+    const std::string headword = "word" + std::to_string(mixed.size());
+    mixed.push_back({headword, s.definition, headword});
+    if (s.html)
+      html_definitions.insert(s.definition);
+    else
+      plain.push_back({headword, s.definition, headword});
+  }
+  // A headword given three times shows all three, in order.
+  for (const char* definition : {"first", "second <i>x</i>", "third a<b"})
+    mixed.push_back({"thrice", definition, "thrice"});
+  html_definitions.insert("second <i>x</i>");
+  for (const char* definition : {"first", "second", "third a<b"})
+    plain.push_back({"thrice", definition, "thrice"});
+  const std::string mixed_folder = make_set("mixed", mixed);
+  expect_found(mixed_folder, mixed, true, html_definitions);
+  expect_verified(mixed_folder, "mixed");
+  const std::string plain_folder = make_set("plain", plain);
+  expect_found(plain_folder, plain);
+  expect_verified(plain_folder, "plain");
+
+  // As an HTML reader renders each stored entry: Python's HTML parser
+  // gives back the text of each definition, <hr> between those of one
+  // headword.
+  const std::vector<idx_entry> entries = read_idx(read_file(mixed_folder + "/mixed.idx"));
+  const std::string data = read_dictzip(read_file(mixed_folder + "/mixed.dict.dz")).data;
+  std::string stored;
+  for (const idx_entry& entry : entries)
+    stored += data.substr(entry.offset, entry.size) + '\0';
+  write_file(path("stored"), stored);
+  const std::string script =
+      "import sys\n"
+      "from html.parser import HTMLParser\n"
+      "class Text(HTMLParser):\n"
+      "    def __init__(self):\n"
+      "        super().__init__(convert_charrefs=True)\n"
+      "        self.text = ''\n"
+      "    def handle_starttag(self, tag, attrs):\n"
+      "        self.text += {'br': '\\n', 'hr': '|'}.get(tag, '')\n"
+      "    handle_startendtag = handle_starttag\n"
+      "    def handle_data(self, data):\n"
+      "        self.text += data\n"
+      "for entry in open(sys.argv[1], encoding='utf-8').read().split('\\0')[:-1]:\n"
+      "    parser = Text()\n"
+      "    parser.feed(entry)\n"
+      "    parser.close()\n"
+      "    sys.stdout.write(parser.text + '\\0')\n";
+  write_file(path("render.py"), script);
+  int status = -1;
+  const std::string rendered =
+      capture("/usr/bin/python3 " + shell_quoted(path("render.py")) + " " +
+                  shell_quoted(path("stored")),
+              &status);
+  ASSERT_EQ(0, status) << rendered;
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    expected["word" + std::to_string(i)] = table[i].text;
+  expected["thrice"] = "first|second x|third a<b";
+  std::size_t at = 0;
+  for (const idx_entry& entry : entries) {
+    const std::size_t end = rendered.find('\0', at);
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_EQ(expected[entry.headword], rendered.substr(at, end - at)) << entry.headword;
+    at = end + 1;
+  }
+  EXPECT_EQ(expected.size(), entries.size());
 }
 
 }  // namespace
