@@ -155,7 +155,10 @@ std::uint64_t dictd_base64(const std::string& digits) {
 std::vector<dictd_entry> read_dictd_database(const std::string& base) {
   std::vector<dictd_entry> entries;
   std::string data;
+  // zlib's reader takes the uncompressed .dict as it is.
   gzFile packed = gzopen((base + ".dict.dz").c_str(), "rb");
+  if (packed == nullptr)
+    packed = gzopen((base + ".dict").c_str(), "rb");
   if (packed == nullptr)
     return entries;
   char buffer[65536];

@@ -42,8 +42,9 @@ struct dictd_entry {
   std::string text;
 };
 
-// The entries of the dictd database `base`.index and `base`.dict.dz, in
-// the index's order, but the database's own (00database...).
+// The entries of the dictd database `base`.index and `base`.dict.dz (or
+// `base`.dict), in the index's order, but the database's own
+// (00database...).
 std::vector<dictd_entry> read_dictd_database(const std::string& base);
 
 // A number in dictd's base 64.

@@ -3,7 +3,9 @@
 // replacing an earlier one as a whole, and the streams it cannot take.
 // The readers themselves check the same dictionaries in
 // readers/stardict_readers_test.cc.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -290,6 +292,34 @@ TEST_F(StardictTest, TheSetReplacesTheEarlierOneAsAWhole) {
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ(strings({"dict.qdx"}), list_dir(dir()));
   EXPECT_EQ(strings{}, temporary_payload_files());
+}
+
+TEST_F(StardictTest, TheIfoArrivesLast) {
+  // A reader that sees the .ifo finds the rest of the set in place: the
+  // folder, watched, sees it renamed in after the others.
+  write_file(path("dict.qdx"), container(gzip(term("ant", "an insect"))));
+  for (const char* name : {"dict.ifo", "dict.idx", "dict.dict.dz"})
+    write_file(path(name), "earlier");
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_LE(0, watch);
+  ASSERT_LE(0, inotify_add_watch(watch, dir().c_str(), IN_MOVED_TO));
+  run_result result =
+      run({"-q", "--format", "stardict", "-a", "A", "-t", "T", "-d", "D", "dict.qdx"}, "");
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  std::vector<std::string> arrived;
+  alignas(inotify_event) char events[64 * 1024];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (name == "dict.ifo" || name == "dict.idx" || name == "dict.dict.dz")
+        arrived.push_back(name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  ASSERT_EQ(3u, arrived.size());
+  EXPECT_EQ("dict.ifo", arrived.back());
 }
 
 TEST_F(StardictTest, NamedSetsFoldersAndStreamsRefused) {

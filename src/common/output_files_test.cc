@@ -67,21 +67,34 @@ TEST_F(OutputFilesTest, ASetTakesTheEarlierSetsPlaceAsAWhole) {
 }
 
 TEST_F(OutputFilesTest, WhenTheLastRenameFailsTheEarlierSetStays) {
-  write("d.idx", "earlier idx");
-  write("d.dict.dz", "earlier data");
-  write("d.idx.oft", "a reader's cache");
-  failure_note failure;
-  std::vector<output_file> files = open_set(failure);
-  // The main file goes in last: a folder that came where it goes since
-  // the check makes that rename fail.
-  fs::create_directories(fs::u8path(path("d.ifo") + "/inside"));
-  EXPECT_FALSE(commit_output_files(files, failure));
-  EXPECT_TRUE(failure.noted);
-  EXPECT_EQ(path("d.ifo"), failure.name);
-  EXPECT_EQ("earlier idx", read("d.idx"));
-  EXPECT_EQ("earlier data", read("d.dict.dz"));
-  EXPECT_EQ("a reader's cache", read("d.idx.oft"));
-  EXPECT_EQ(std::vector<std::string>({"d.dict.dz", "d.idx", "d.idx.oft", "d.ifo"}), left());
+  // Earlier members and their contents; a new member without an earlier
+  // one is taken back too.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> earlier_sets = {
+      {{"d.idx", "earlier idx"}, {"d.dict.dz", "earlier data"}, {"d.idx.oft", "a reader's cache"}},
+      {{"d.dict.dz", "earlier data"}},
+      {},
+  };
+  for (const auto& earlier : earlier_sets) {
+    fs::remove_all(fs::u8path(folder_.name()));
+    fs::create_directories(fs::u8path(folder_.name()));
+    std::vector<std::string> expected = {"d.ifo"};
+    for (const auto& file : earlier) {
+      write(file.first, file.second);
+      expected.push_back(file.first);
+    }
+    std::sort(expected.begin(), expected.end());
+    failure_note failure;
+    std::vector<output_file> files = open_set(failure);
+    // The main file goes in last: a folder that came where it goes since
+    // the check makes that rename fail.
+    fs::create_directories(fs::u8path(path("d.ifo") + "/inside"));
+    EXPECT_FALSE(commit_output_files(files, failure));
+    EXPECT_TRUE(failure.noted);
+    EXPECT_EQ(path("d.ifo"), failure.name);
+    for (const auto& file : earlier)
+      EXPECT_EQ(file.second, read(file.first)) << file.first;
+    EXPECT_EQ(expected, left()) << earlier.size();
+  }
 }
 
 }  // namespace

@@ -18,13 +18,6 @@ enum member { ifo, idx, dict_dz, dict, idx_oft };
 // The longest headword StarDict's readers take, in bytes.
 constexpr std::size_t longest_headword = 255;
 
-// Offsets and sizes are 32 bits: the data reaches at most 4 GiB.  A build
-// may set it lower, so that the tests reach the limit with little data.
-#ifndef DAREVE_STARDICT_MOST_DATA
-#define DAREVE_STARDICT_MOST_DATA 0xFFFFFFFFull
-#endif
-constexpr std::uint64_t most_data = DAREVE_STARDICT_MOST_DATA;
-
 // What joins the definitions of one entry, in a dictionary of text and in
 // one of HTML.
 constexpr std::string_view text_join = "\n\n";
@@ -97,7 +90,7 @@ class stardict_writer : public term_writer {
     const bool html = is_html(definition);
     html_ = html_ || html;
     // Each definition takes at least its own size, joined or not.
-    if (spill_.size + definition.size() > most_data)
+    if (spill_.size + definition.size() > stardict_most_data)
       return too_large();
     const definition_place place{spill_.size, static_cast<std::uint32_t>(definition.size()),
                                  static_cast<std::uint32_t>(html_text_size(definition, !html)),
@@ -147,7 +140,7 @@ class stardict_writer : public term_writer {
     long long terms = 0;
     // Writes the entry of `headword` gathered so far.
     auto put_entry = [&]() {
-      if (data_size_ + entry_size > most_data) {
+      if (data_size_ + entry_size > stardict_most_data) {
         too_large();
         return false;
       }

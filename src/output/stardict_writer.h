@@ -20,10 +20,18 @@
 #ifndef DAREVE_OUTPUT_STARDICT_WRITER_H_
 #define DAREVE_OUTPUT_STARDICT_WRITER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "output/term_writer.h"
+
+// Offsets and sizes are 32 bits: the data reaches at most 4 GiB.  A build
+// may set it lower, so that the tests reach the limit with little data.
+#ifndef DAREVE_STARDICT_MOST_DATA
+#define DAREVE_STARDICT_MOST_DATA 0xFFFFFFFFull
+#endif
+constexpr std::uint64_t stardict_most_data = DAREVE_STARDICT_MOST_DATA;
 
 // Makes the writer of the StarDict set of `c`, its files open: c.outputs
 // holds the .ifo, the .idx, the .dict.dz and the .dict (the definitions go
