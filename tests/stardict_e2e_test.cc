@@ -196,13 +196,17 @@ TEST_F(StardictTest, HtmlOnlyWhereItIsHtmlAndOneEntryAHeadword) {
       "a<b and c>d", "<stdio.h>", "x < y", "AT&T", "<b>unclosed", "</i> alone",
       "line one\nline two",
   };
+  // Text comes first: the sizes of what came before the first HTML
+  // definition count too.
   std::vector<stored_term> mixed, plain;
-  for (const std::string& definition : html)
-    mixed.push_back({"h" + std::to_string(mixed.size()), definition, "h" + std::to_string(mixed.size())});
   for (const std::string& definition : not_html) {
     const std::string headword = "t" + std::to_string(plain.size());
     mixed.push_back({headword, definition, headword});
     plain.push_back({headword, definition, headword});
+  }
+  for (const std::string& definition : html) {
+    const std::string headword = "h" + std::to_string(mixed.size());
+    mixed.push_back({headword, definition, headword});
   }
   // One headword three times: one entry, its definitions in order.
   for (const char* definition : {"first a<b", "<b>second</b>", "third"}) {

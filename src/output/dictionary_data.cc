@@ -86,8 +86,13 @@ bool read_spilled(text_spill& spill, std::uint64_t offset, std::size_t size,
     *text = std::string_view(spill.window.data() + (offset - spill.window_start), size);
     return true;
   }
-  // Read on from here: more at a time while the reads follow each other.
-  spill.next_read = offset == window_end ? std::min(2 * spill.next_read, most_read) : least_read;
+  // Read on from here: more at a time while the reads follow each other,
+  // as much again while they stay near, the least after a jump.
+  const bool near = offset + most_read >= spill.window_start && offset <= window_end + most_read;
+  if (offset == window_end)
+    spill.next_read = std::min(2 * spill.next_read, most_read);
+  else if (!near)
+    spill.next_read = least_read;
   const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
       std::max(size, spill.next_read), spill.size - std::min(offset, spill.size)));
   if (spill.window.size() < want)

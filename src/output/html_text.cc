@@ -192,16 +192,50 @@ constexpr special_bytes make_special_bytes() {
 
 constexpr special_bytes special = make_special_bytes();
 
+// What each byte adds to a text's size as put_html_text writes it.
+struct byte_growth {
+  unsigned char plain[256];
+  unsigned char escaped[256];
+};
+
+constexpr byte_growth make_byte_growth() {
+  byte_growth table{};
+  table.plain[static_cast<unsigned char>('\n')] = 3;     // <br>
+  table.escaped[static_cast<unsigned char>('\n')] = 3;
+  table.escaped[static_cast<unsigned char>('&')] = 4;    // &amp;
+  table.escaped[static_cast<unsigned char>('<')] = 3;    // &lt;
+  table.escaped[static_cast<unsigned char>('>')] = 3;    // &gt;
+  return table;
+}
+
+constexpr byte_growth growth = make_byte_growth();
+
+// The index of the first `ch` of `text` from `at` on, or its size.
+std::size_t next_of(std::string_view text, std::size_t at, char ch) {
+  const void* found = at < text.size() ? std::memchr(text.data() + at, ch, text.size() - at)
+                                        : nullptr;
+  return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                          : text.size();
+}
+
 }  // namespace
 
 bool is_html(std::string_view text) {
+  // Most texts hold no '<' at all: no tag, no HTML.
+  std::size_t next_tag = next_of(text, 0, '<');
+  if (next_tag == text.size())
+    return false;
+  std::size_t next_reference = next_of(text, 0, '&');
   std::vector<int> open;
   bool any_tag = false;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t next = text.find_first_of("<&", at);
-    if (next == std::string_view::npos)
+    if (next_tag < at)
+      next_tag = next_of(text, at, '<');
+    if (next_reference < at)
+      next_reference = next_of(text, at, '&');
+    at = std::min(next_tag, next_reference);
+    if (at == text.size())
       break;
-    at = next;
     if (text[at] == '&') {
       if (!read_reference(text, &at))
         return false;
@@ -223,11 +257,10 @@ bool is_html(std::string_view text) {
 }
 
 std::uint64_t html_text_size(std::string_view text, bool escape) {
-  std::uint64_t size = 0;
-  put_html_text(text, escape, [&size](std::string_view run) {
-    size += run.size();
-    return true;
-  });
+  const unsigned char* extra = escape ? growth.escaped : growth.plain;
+  std::uint64_t size = text.size();
+  for (char ch : text)
+    size += extra[static_cast<unsigned char>(ch)];
   return size;
 }
 

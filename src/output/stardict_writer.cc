@@ -64,8 +64,10 @@ void put_big_endian(std::string& out, std::uint32_t value) {
 struct definition_place {
   std::uint64_t offset;     // in the spill
   std::uint32_t size;       // its bytes, as a dictionary of text keeps it
-  std::uint32_t html_size;  // its bytes in a dictionary of HTML
+  std::uint32_t html_size;  // its bytes in a dictionary of HTML, once
+                            // the dictionary is one: `sized`
   bool html;                // it is HTML, kept as it is there
+  bool sized;               // html_size is known
 };
 
 class stardict_writer : public term_writer {
@@ -92,9 +94,11 @@ class stardict_writer : public term_writer {
     // Each definition takes at least its own size, joined or not.
     if (spill_.size + definition.size() > stardict_most_data)
       return too_large();
-    const definition_place place{spill_.size, static_cast<std::uint32_t>(definition.size()),
-                                 static_cast<std::uint32_t>(html_text_size(definition, !html)),
-                                 html};
+    // The size in a dictionary of HTML counts once it is one; the sizes
+    // of the definitions before its first HTML one are counted at the end.
+    const definition_place place{
+        spill_.size, static_cast<std::uint32_t>(definition.size()),
+        html_ ? static_cast<std::uint32_t>(html_text_size(definition, !html)) : 0, html, html_};
     if (!spill_text(spill_, definition) ||
         !add_entry(sorter_, {headword, std::string_view(), sort_value(place)}))
       return term_result::failed;
@@ -122,9 +126,18 @@ class stardict_writer : public term_writer {
     return term_result::failed;
   }
 
-  // The bytes `place` takes in this dictionary's data.
-  std::uint64_t size_of(const definition_place& place) const {
-    return html_ ? place.html_size : place.size;
+  // Stores in *size the bytes `place` takes in this dictionary's data.
+  // Returns true, or false on a failure (noted).
+  bool size_of(const definition_place& place, std::uint64_t* size) {
+    if (!html_ || place.sized) {
+      *size = html_ ? place.html_size : place.size;
+      return true;
+    }
+    std::string_view definition;
+    if (!read_spilled(spill_, place.offset, place.size, &definition))
+      return false;
+    *size = html_text_size(definition, !place.html);
+    return true;
   }
 
   // Writes the .idx: one entry a headword, in the readers' order, its
@@ -155,7 +168,9 @@ class stardict_writer : public term_writer {
       return put(sink, line);
     };
     const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
-      const std::uint64_t size = size_of(value_of<definition_place>(entry));
+      std::uint64_t size = 0;
+      if (!size_of(value_of<definition_place>(entry), &size))
+        return false;
       if (terms > 0 && entry.key == headword) {
         entry_size += join.size() + size;
         ++terms;
