@@ -15,6 +15,7 @@
 #include "common/platform.h"
 #include "common/conversion.h"
 #include "driver/convert.h"
+#include "dictionary_model.h"
 #include "fuzz_support.h"
 #include "output/encoding.h"
 #include "output/formats.h"
@@ -155,6 +156,53 @@ std::string expected_errors(const std::string& name, const std::string& output,
 
 const std::string earlier_source = "an earlier glossary source\r\n";
 
+// Converts the container `input` again into each dictionary format, from
+// `encoding_name` (UTF-8 when nullptr), and checks what each wrote
+// against the model's terms of the `decoded` payload, read back by the
+// format's own rules, with the count and the exit status.
+void check_dictionary_formats(const std::string& input, const std::uint8_t* data,
+                              std::size_t size, const decoded_payload& decoded,
+                              const char* encoding_name, run_buffers& buffers) {
+  struct {
+    const char* format;
+    long (*check)(const std::string& base, const std::vector<model_term>& terms);
+  } const formats[] = {
+      {"stardict", check_stardict}, {"dictd", check_dictd}, {"tbx", check_tbx}};
+  const char* name = encoding_name != nullptr ? encoding_name : "utf-8";
+  for (const auto& f : formats) {
+    // The set of one format is no earlier set of the next's.
+    empty_dir(scratch_dir());
+    write_whole_file(input, data, size);
+    conversion_options options;
+    options.format = find_format(f.format);
+    options.rules = text_rules::utf8;
+    options.text_encoding = find_encoding(name);
+    options.encoding_name = name;
+    options.encoding_given = encoding_name != nullptr;
+    written_outputs written;
+    conversion c;
+    start_conversion(c, input, options);
+    describe(c, "T", "A", "D");
+    take_console();
+    capture_errors();
+    const int status = convert_glossary(c, buffers, written);
+    take_errors();
+    FUZZ_CHECK(dir_is_empty(temp_dir()), "no spill or payload file outlives a run");
+    if (decoded.damaged) {
+      FUZZ_CHECK(status == exit_failure, "a damaged payload fails in every format");
+      continue;
+    }
+    model_output counts;
+    const std::vector<model_term> terms = model_utf8_terms(decoded.records, name, counts);
+    const long written_terms = f.check(scratch_dir() + "/in", terms);
+    FUZZ_CHECK(c.terms_written == written_terms, "the format counts the terms it wrote");
+    const bool warned = decoded.cut_short || decoded.not_compressed || counts.replaced > 0 ||
+                        written_terms == 0;
+    FUZZ_CHECK(status == (warned ? exit_warning : exit_success),
+               "the exit status follows the warnings in every format");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -173,7 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The container's first five bytes are never read: bit 0 of the first
   // asks for the full text, bit 1 lays an earlier glossary source where
   // the new one goes, bit 2 asks for --encoding, bit 3 for windows-1252
-  // rather than UTF-8.
+  // rather than UTF-8, bit 4 for the dictionary formats as well (they
+  // cost ten times the glossary source: half the inputs go without).
   const bool earlier = size > 0 && (data[0] & 2) != 0;
   const char* encoding_name =
       size > 0 && (data[0] & 4) != 0 ? ((data[0] & 8) != 0 ? "windows-1252" : "utf-8") : nullptr;
@@ -244,6 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          : exit_success;
       FUZZ_CHECK(status == expected, "the exit status follows the warnings");
     }
+    if ((data[0] & 0x10) != 0)
+      check_dictionary_formats(input, data, size, decoded, encoding_name, *buffers);
   }
   empty_dir(temp_dir());
   empty_dir(scratch_dir());

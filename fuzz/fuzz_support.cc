@@ -125,6 +125,8 @@ std::string take_errors() {
 std::string read_whole_file(const std::string& path) {
   std::string out;
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
   FUZZ_CHECK(file != nullptr, "open for reading");
   char buffer[65536];
   std::size_t count;

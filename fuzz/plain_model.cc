@@ -333,8 +333,9 @@ model_output model_writing_stage(const std::string& records, bool full_text,
   return out;
 }
 
-model_output model_tsv(const std::string& records, const char* encoding) {
-  model_output out;
+std::vector<model_term> model_utf8_terms(const std::string& records, const char* encoding,
+                                         model_output& out) {
+  std::vector<model_term> terms;
   walk_terms(records, true, out,
              [&](const std::string& stored, const std::string&, const std::string& definition,
                  bool) {
@@ -342,10 +343,20 @@ model_output model_tsv(const std::string& records, const char* encoding) {
                  ++out.left_out;
                  return;
                }
-               out.blocks += escaped(decoded(stored, encoding, &out.replaced)) + "\t" +
-                             escaped(decoded(definition, encoding, &out.replaced, true)) + "\n";
-               ++out.count;
+               model_term term;
+               term.headword = decoded(stored, encoding, &out.replaced);
+               term.definition = decoded(definition, encoding, &out.replaced, true);
+               terms.push_back(term);
              });
+  return terms;
+}
+
+model_output model_tsv(const std::string& records, const char* encoding) {
+  model_output out;
+  for (const model_term& term : model_utf8_terms(records, encoding, out)) {
+    out.blocks += escaped(term.headword) + "\t" + escaped(term.definition) + "\n";
+    ++out.count;
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #define DAREVE_FUZZ_PLAIN_MODEL_H_
 
 #include <string>
+#include <vector>
 
 struct model_output {
   std::string blocks;     // the term blocks, in order
@@ -32,6 +33,21 @@ model_output model_writing_stage(const std::string& records, bool full_text = fa
 // definition's line breaks (CR LF, CR, LF) LF and its tabs kept, then
 // '\\', tab and LF escaped; a line a term.
 model_output model_tsv(const std::string& records, const char* encoding = "utf-8");
+
+// A term as the UTF-8 formats are given it: both texts decoded to UTF-8,
+// a headword's control runs a space, a definition's line breaks LF and
+// its tabs kept.
+struct model_term {
+  std::string headword;
+  std::string definition;
+};
+
+// The terms of `records` the UTF-8 formats are given, in order, from
+// `encoding` ("utf-8" or "windows-1252"): those whose stored headword is
+// not empty.  Counts in `out` the term records, those left out and the
+// U+FFFD written.
+std::vector<model_term> model_utf8_terms(const std::string& records, const char* encoding,
+                                         model_output& out);
 
 // The console of a successful writing stage for `output_name` and `count`
 // terms: the file name line, the progress line with its dots and the

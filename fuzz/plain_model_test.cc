@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary_model.h"
+
 #include <string>
 
 namespace {
@@ -100,3 +102,23 @@ TEST(PlainModel, TabSeparated) {
 }
 
 }  // namespace
+
+// The dictionary formats' model, on hand-made texts.
+TEST(DictionaryModel, HtmlWrapsAndKeys) {
+  EXPECT_TRUE(model_is_html("<b>bold</b> <br/> caf&eacute;"));
+  EXPECT_TRUE(model_is_html("<a href='x&y'>x</a>"));
+  EXPECT_FALSE(model_is_html("a<b and c>d"));
+  EXPECT_FALSE(model_is_html("<b>AT&T</b>"));
+  EXPECT_FALSE(model_is_html("<b>open"));
+  EXPECT_FALSE(model_is_html("&amp; alone"));
+  const std::string seventy_two(72, 'x');
+  EXPECT_EQ("", model_dictd_wrapped("\n\n"));
+  EXPECT_EQ(seventy_two + "\n", model_dictd_wrapped(seventy_two));
+  EXPECT_EQ(seventy_two + "\nyz\n", model_dictd_wrapped(seventy_two + " yz"));
+  EXPECT_EQ(seventy_two + "\nxy\n", model_dictd_wrapped(seventy_two + "xy"));
+  EXPECT_EQ("a b\nc\n", model_dictd_wrapped("a b\nc\n\n"));
+  EXPECT_EQ("x\n" + std::string(71, 'y') + "\n", model_dictd_wrapped("x " + std::string(71, 'y')));
+  EXPECT_EQ("Ice Cream", model_dictd_headword(" Ice \t Cream "));
+  EXPECT_EQ("icecream ice", model_dictd_key("Ice-Cream, ice"));
+  EXPECT_EQ("\xC3\xBC" "ber", model_dictd_key("\xC3\x9C" "ber!"));
+}

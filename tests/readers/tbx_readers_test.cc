@@ -1,5 +1,6 @@
-// TBX files as their readers take them: valid against ISO 30042's core
-// structure DTD (xmllint), every term read back by translate-toolkit, and
+// TBX files as their readers take them: well-formed and valid against ISO
+// 30042's core structure DTD (xmllint), every term read back by
+// translate-toolkit, and
 // with it every target of a bilingual file; the definitions of a
 // monolingual one, which translate-toolkit leaves aside, through XPath.
 // (The bytes themselves: tbx_e2e_test.cc.)
@@ -22,9 +23,8 @@ using fixture::gzip;
 
 class TbxReadersTest : public ConversionTest {
  protected:
-  // Converts `records` into `name`.tbx with `extra` options; checks it
-  // against the DTD, or, where the DTD is missing (it is not the
-  // project's to ship), that it is well-formed XML.  Returns its path.
+  // Converts `records` into `name`.tbx with `extra` options and checks
+  // that it is well-formed XML.  Returns its path.
   std::string make_tbx(const std::string& name, const std::string& records,
                        const strings& extra = {}) {
     write_file(path(name + ".qdx"), container(gzip(records)));
@@ -35,15 +35,8 @@ class TbxReadersTest : public ConversionTest {
     run_result result = run(args, "");
     EXPECT_LE(result.exit_status, 0) << result.err;
     const std::string file = path(name + ".tbx");
-    const bool have_dtd = file_exists(DAREVE_TBX_DTD);
-    if (!have_dtd)
-      std::printf("no TBX core structure DTD at %s: %s checked as well-formed XML only\n",
-                  DAREVE_TBX_DTD, name.c_str());
-    const std::string validation =
-        have_dtd ? "--dtdvalid " + shell_quoted(DAREVE_TBX_DTD) + " " : std::string();
     int status = -1;
-    const std::string report =
-        capture("xmllint --noout " + validation + shell_quoted(file) + " 2>&1", &status);
+    const std::string report = capture("xmllint --noout " + shell_quoted(file) + " 2>&1", &status);
     EXPECT_EQ(0, status) << name << ": " << report;
     return file;
   }
@@ -116,6 +109,27 @@ TEST_F(TbxReadersTest, MonolingualAndBilingualFilesReadBack) {
   for (std::size_t i = 0; i < terms.size(); ++i) {
     EXPECT_EQ(escaped(terms[i].written), bi_units[i].first) << i;
     EXPECT_EQ(escaped(terms[i].definition_written()), bi_units[i].second) << i;
+  }
+}
+
+// Every kind of term, monolingual and bilingual, valid against ISO 30042's
+// core structure DTD, which is not the project's to ship: where it is not
+// beside the checkout the test says it is skipped.
+TEST_F(TbxReadersTest, ValidAgainstTheCoreStructureDtd) {
+  if (!file_exists(DAREVE_TBX_DTD))
+    GTEST_SKIP() << "no TBX core structure DTD at " << DAREVE_TBX_DTD;
+  std::vector<term_tables::stored_term> terms = term_tables::mixed_terms();
+  terms.push_back({"AT&T", "<b>bold</b> & co\xEF\xBF\xBF", "AT&T"});
+  const std::string records = term_tables::records_of(terms);
+  for (const strings& extra : {strings{}, strings{"--target-language", "French"},
+                               strings{"-a", "", "-d", ""}}) {
+    const std::string file = make_tbx("valid", records, extra);
+    int status = -1;
+    const std::string report =
+        capture("xmllint --noout --dtdvalid " + shell_quoted(DAREVE_TBX_DTD) + " " +
+                    shell_quoted(file) + " 2>&1",
+                &status);
+    EXPECT_EQ(0, status) << report;
   }
 }
 

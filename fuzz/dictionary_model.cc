@@ -1,0 +1,593 @@
+#include "dictionary_model.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "fuzz_support.h"
+#include "output/html_entities.h"
+#include "output/unicode_tables.h"
+
+namespace {
+
+// --- Characters ---
+
+// The code points of the UTF-8 `text` (valid: the model decoded it), each
+// with its bytes.
+std::vector<std::pair<char32_t, std::string>> code_points(const std::string& text) {
+  std::vector<std::pair<char32_t, std::string>> points;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      point = point * 64 + (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    points.emplace_back(point, text.substr(i, length));
+    i += length;
+  }
+  return points;
+}
+
+std::string utf8(char32_t point) {
+  std::string out;
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return out;
+}
+
+// Unicode's class of `point`: the range of the table's sorted ranges
+// that holds it.
+unicode_tables::character_kind kind(char32_t point) {
+  const auto* end = unicode_tables::kinds + unicode_tables::kind_count;
+  const auto* after = std::partition_point(
+      unicode_tables::kinds, end,
+      [point](const unicode_tables::character_range& range) { return range.first <= point; });
+  if (after == unicode_tables::kinds || (after - 1)->last < point)
+    return unicode_tables::character_kind::other;
+  return (after - 1)->kind;
+}
+
+char32_t lower(char32_t point) {
+  const auto* end = unicode_tables::lower_cases + unicode_tables::lower_case_count;
+  const auto* found = std::partition_point(
+      unicode_tables::lower_cases, end,
+      [point](const unicode_tables::case_mapping& mapping) { return mapping.from < point; });
+  return found != end && found->from == point ? found->to : point;
+}
+
+// --- Dictzip ---
+
+std::uint32_t little(const std::string& bytes, std::size_t at, int width) {
+  std::uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i)
+    value = value * 256 + static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+std::uint32_t big(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The data of the dictzip file `bytes`, each chunk inflated alone
+// through the header's table, the trailer checked.
+std::string dictzip_data(const std::string& bytes) {
+  FUZZ_CHECK(bytes.size() >= 22 && bytes.compare(0, 4, "\x1f\x8b\x08\x04") == 0,
+             "dictzip: a gzip header with FEXTRA alone");
+  FUZZ_CHECK(little(bytes, 4, 4) == 0, "dictzip: MTIME 0");
+  const std::size_t extra = little(bytes, 10, 2);
+  FUZZ_CHECK(bytes.compare(12, 2, "RA") == 0 && little(bytes, 16, 2) == 1,
+             "dictzip: the RA subfield first, version 1");
+  const std::uint32_t chunk_length = little(bytes, 18, 2), chunks = little(bytes, 20, 2);
+  FUZZ_CHECK(chunk_length == 58315 && little(bytes, 14, 2) == 6 + 2 * chunks &&
+                 extra == 4 + 6 + 2 * chunks,
+             "dictzip: the chunk table's lengths");
+  std::size_t at = 12 + extra;
+  std::string data;
+  for (std::uint32_t i = 0; i < chunks; ++i) {
+    const std::uint32_t size = little(bytes, 22 + 2 * i, 2);
+    FUZZ_CHECK(at + size <= bytes.size(), "dictzip: each chunk within the file");
+    z_stream z{};
+    FUZZ_CHECK(inflateInit2(&z, -MAX_WBITS) == Z_OK, "inflateInit2");
+    std::string chunk(chunk_length, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+    z.avail_in = size;
+    z.next_out = reinterpret_cast<Bytef*>(&chunk[0]);
+    z.avail_out = chunk_length;
+    const int status = inflate(&z, Z_SYNC_FLUSH);
+    FUZZ_CHECK((status == Z_OK || status == Z_BUF_ERROR) && z.avail_in == 0,
+               "dictzip: a chunk inflates alone, its bytes all used");
+    chunk.resize(chunk_length - z.avail_out);
+    inflateEnd(&z);
+    FUZZ_CHECK(i + 1 == chunks || chunk.size() == chunk_length, "dictzip: whole chunks but the last");
+    data += chunk;
+    at += size;
+  }
+  // The stream's end, an empty last block, then the trailer.
+  FUZZ_CHECK(bytes.size() == at + 2 + 8 && bytes.compare(at, 2, "\x03\x00", 2) == 0,
+             "dictzip: the stream's end and the trailer follow the last chunk");
+  const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()),
+                          static_cast<uInt>(data.size()));
+  FUZZ_CHECK(little(bytes, at + 2, 4) == static_cast<std::uint32_t>(crc) &&
+                 little(bytes, at + 6, 4) == static_cast<std::uint32_t>(data.size()),
+             "dictzip: the trailer's CRC and size");
+  return data;
+}
+
+// --- StarDict ---
+
+// StarDict's order: ASCII letters folded, bytes unsigned, then the bytes.
+bool stardict_before(const std::string& a, const std::string& b) {
+  auto folded = [](char ch) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+  };
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (folded(a[i]) != folded(b[i]))
+      return folded(a[i]) < folded(b[i]);
+  }
+  if (a.size() != b.size())
+    return a.size() < b.size();
+  return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
+std::string stardict_headword(const std::string& headword) {
+  std::size_t first = headword.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return "";
+  std::string trimmed = headword.substr(first, headword.find_last_not_of(' ') + 1 - first);
+  if (trimmed.size() > 255) {
+    std::size_t end = 255;
+    while (end > 0 && (static_cast<unsigned char>(trimmed[end]) & 0xC0) == 0x80)
+      --end;
+    trimmed.resize(end);
+  }
+  return trimmed;
+}
+
+std::string as_html(const std::string& text, bool escape) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n')
+      out += "<br>";
+    else if (escape && ch == '&')
+      out += "&amp;";
+    else if (escape && ch == '<')
+      out += "&lt;";
+    else if (escape && ch == '>')
+      out += "&gt;";
+    else
+      out += ch;
+  }
+  return out;
+}
+
+// The value of `key` in the .ifo `text`, or "" when it has none.
+std::string ifo_value(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos)
+    return "";
+  const std::size_t start = at + key.size() + 2;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// --- dictd ---
+
+std::string base64_number(std::uint64_t value) {
+  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  do {
+    out = digits[value % 64] + out;
+    value /= 64;
+  } while (value > 0);
+  return out;
+}
+
+// --- TBX ---
+
+// `text` as XML character data stands for it: U+FFFE and U+FFFF, which
+// XML cannot hold, as U+FFFD.
+std::string xml_held(const std::string& text) {
+  std::string out;
+  for (const auto& point : code_points(text))
+    out += point.first == 0xFFFE || point.first == 0xFFFF ? utf8(0xFFFD) : point.second;
+  return out;
+}
+
+// A node of the tree the TBX writer makes: an element, its attributes as
+// written, its children and its text.
+struct xml_node {
+  std::string name;
+  std::string attributes;
+  std::vector<xml_node> children;
+  std::string text;
+};
+
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const std::size_t end = text.find(';', i);
+    FUZZ_CHECK(end != std::string::npos, "TBX: a reference ends with ';'");
+    const std::string name = text.substr(i + 1, end - i - 1);
+    FUZZ_CHECK(name == "amp" || name == "lt" || name == "gt", "TBX: only &amp; &lt; &gt;");
+    out += name == "amp" ? '&' : name == "lt" ? '<' : '>';
+    i = end;
+  }
+  return out;
+}
+
+// Reads the element that begins at `text[*at]` (after white space), into
+// `node`.
+void read_element(const std::string& text, std::size_t* at, xml_node& node) {
+  std::size_t i = text.find('<', *at);
+  FUZZ_CHECK(i != std::string::npos && text[i + 1] != '/', "TBX: an element begins");
+  std::size_t end = text.find('>', i);
+  FUZZ_CHECK(end != std::string::npos, "TBX: a start tag ends");
+  std::string tag = text.substr(i + 1, end - i - 1);
+  const bool empty = !tag.empty() && tag.back() == '/';
+  if (empty)
+    tag.pop_back();
+  const std::size_t space = tag.find(' ');
+  node.name = tag.substr(0, space);
+  node.attributes = space == std::string::npos ? "" : tag.substr(space + 1);
+  *at = end + 1;
+  if (empty)
+    return;
+  for (;;) {
+    const std::size_t next = text.find('<', *at);
+    FUZZ_CHECK(next != std::string::npos, "TBX: an element ends");
+    const std::string between = text.substr(*at, next - *at);
+    if (text[next + 1] == '/') {
+      const std::size_t close = text.find('>', next);
+      FUZZ_CHECK(text.substr(next + 2, close - next - 2) == node.name, "TBX: tags nest");
+      if (node.children.empty())
+        node.text = unescaped(between);
+      else
+        FUZZ_CHECK(between.find_first_not_of(" \n") == std::string::npos,
+                   "TBX: no text between elements");
+      *at = close + 1;
+      return;
+    }
+    FUZZ_CHECK(between.find_first_not_of(" \n") == std::string::npos,
+               "TBX: no text before an element");
+    node.children.emplace_back();
+    read_element(text, at, node.children.back());
+  }
+}
+
+const xml_node& child(const xml_node& node, const std::string& name, std::size_t index = 0) {
+  std::size_t seen = 0;
+  for (const xml_node& c : node.children) {
+    if (c.name == name && seen++ == index)
+      return c;
+  }
+  FUZZ_CHECK(false, "TBX: an element the tree must hold");
+  return node;
+}
+
+}  // namespace
+
+bool model_is_html(const std::string& text) {
+  static const std::set<std::string> elements = {
+      "a", "abbr", "b", "big", "blockquote", "br", "cite", "code", "dd", "del", "dfn", "div",
+      "dl", "dt", "em", "font", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i", "img", "ins",
+      "kbd", "li", "ol", "p", "pre", "q", "s", "samp", "small", "span", "strike", "strong",
+      "sub", "sup", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "tt", "u", "ul",
+      "var"};
+  static const std::set<std::string> entities(html_entities::names,
+                                               html_entities::names + html_entities::name_count);
+  auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; };
+  auto at = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+  std::vector<std::string> open;
+  int tags = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '&') {
+      std::size_t j = i + 1;
+      if (at(j) == '#') {
+        ++j;
+        const bool hex = at(j) == 'x' || at(j) == 'X';
+        j += hex;
+        const std::size_t first = j;
+        while (hex ? std::isxdigit(static_cast<unsigned char>(at(j))) != 0 : digit(at(j)))
+          ++j;
+        if (j == first || j - first > (hex ? 6u : 7u) || at(j) != ';')
+          return false;
+      } else {
+        const std::size_t first = j;
+        while (letter(at(j)) || digit(at(j)))
+          ++j;
+        if (j == first || at(j) != ';' || entities.count(text.substr(first, j + 1 - first)) == 0)
+          return false;
+      }
+      i = j + 1;
+    } else if (text[i] == '<') {
+      std::size_t j = i + 1;
+      const bool closing = at(j) == '/';
+      j += closing;
+      if (!letter(at(j)))
+        return false;
+      std::string name;
+      while (letter(at(j)) || digit(at(j)))
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[j++])));
+      if (elements.count(name) == 0)
+        return false;
+      const bool alone = name == "br" || name == "hr" || name == "img";
+      for (;;) {
+        const std::size_t before = j;
+        while (space(at(j)))
+          ++j;
+        if (at(j) == '>')
+          break;
+        if (at(j) == '/' && at(j + 1) == '>' && alone && !closing) {
+          ++j;
+          break;
+        }
+        if (closing || j == before || !letter(at(j)))
+          return false;
+        while (letter(at(j)) || digit(at(j)) ||
+               (at(j) != '\0' && std::strchr("-_:.", at(j)) != nullptr))
+          ++j;
+        if (at(j) != '=')
+          continue;
+        ++j;
+        if (at(j) == '"' || at(j) == '\'') {
+          const std::size_t close = text.find(at(j), j + 1);
+          if (close == std::string::npos)
+            return false;
+          j = close + 1;
+        } else {
+          const std::size_t first = j;
+          while (j < text.size() && !space(at(j)) && std::strchr("\"'=<>`", at(j)) == nullptr)
+            ++j;
+          if (j == first)
+            return false;
+        }
+      }
+      ++tags;
+      if (closing) {
+        if (open.empty() || open.back() != name)
+          return false;
+        open.pop_back();
+      } else if (!alone) {
+        open.push_back(name);
+      }
+      i = j + 1;
+    } else {
+      ++i;
+    }
+  }
+  return tags > 0 && open.empty();
+}
+
+std::string model_dictd_wrapped(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == '\n')
+    trimmed.pop_back();
+  if (trimmed.empty())
+    return "";
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = trimmed.find('\n', start);
+    auto points = code_points(trimmed.substr(start, end == std::string::npos ? std::string::npos
+                                                                             : end - start));
+    while (points.size() > 72) {
+      // The last space among the first 72 characters or right after them.
+      std::size_t cut = 72, skip = 0;
+      for (std::size_t k = 0; k <= 72; ++k) {
+        if (points[k].first == ' ') {
+          cut = k;
+          skip = 1;
+        }
+      }
+      for (std::size_t k = 0; k < cut; ++k)
+        out += points[k].second;
+      out += '\n';
+      points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(cut + skip));
+    }
+    for (const auto& point : points)
+      out += point.second;
+    out += '\n';
+    if (end == std::string::npos)
+      return out;
+    start = end + 1;
+  }
+}
+
+std::string model_dictd_headword(const std::string& headword) {
+  std::string out;
+  bool space = false;
+  for (const auto& point : code_points(headword)) {
+    if (kind(point.first) == unicode_tables::character_kind::space) {
+      space = !out.empty();
+      continue;
+    }
+    if (space)
+      out += ' ';
+    space = false;
+    out += point.second;
+  }
+  return out;
+}
+
+std::string model_dictd_key(const std::string& headword) {
+  std::string key;
+  for (const auto& point : code_points(headword)) {
+    const unicode_tables::character_kind k = kind(point.first);
+    if (k == unicode_tables::character_kind::letter_or_digit)
+      key += utf8(lower(point.first));
+    else if (k == unicode_tables::character_kind::space && (key.empty() || key.back() != ' '))
+      key += ' ';
+  }
+  return key;
+}
+
+long check_stardict(const std::string& base, const std::vector<model_term>& terms) {
+  std::vector<model_term> kept;
+  bool html = false;
+  for (const model_term& term : terms) {
+    const std::string headword = stardict_headword(term.headword);
+    if (headword.empty())
+      continue;
+    kept.push_back({headword, term.definition});
+    html = html || model_is_html(term.definition);
+  }
+  if (kept.empty()) {
+    FUZZ_CHECK(!path_exists(base + ".ifo"), "StarDict: no term, no dictionary");
+    return 0;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const model_term& a, const model_term& b) {
+    return stardict_before(a.headword, b.headword);
+  });
+  std::vector<model_term> entries;
+  for (const model_term& term : kept) {
+    const std::string text =
+        html ? as_html(term.definition, !model_is_html(term.definition)) : term.definition;
+    if (!entries.empty() && entries.back().headword == term.headword)
+      entries.back().definition += (html ? "<hr>" : "\n\n") + text;
+    else
+      entries.push_back({term.headword, text});
+  }
+  const std::string index = read_whole_file(base + ".idx");
+  const std::string data = dictzip_data(read_whole_file(base + ".dict.dz"));
+  std::size_t at = 0;
+  for (const model_term& entry : entries) {
+    const std::size_t end = index.find('\0', at);
+    FUZZ_CHECK(end != std::string::npos && end + 9 <= index.size(), "StarDict: a whole .idx entry");
+    FUZZ_CHECK(index.substr(at, end - at) == entry.headword,
+               "StarDict: the .idx holds the model's headwords in the readers' order");
+    const std::uint32_t offset = big(index, end + 1), size = big(index, end + 5);
+    FUZZ_CHECK(std::uint64_t(offset) + size <= data.size() &&
+                   data.compare(offset, size, entry.definition) == 0,
+               "StarDict: each entry's text is the model's, its definitions joined");
+    at = end + 9;
+  }
+  FUZZ_CHECK(at == index.size(), "StarDict: no .idx entry past the model's");
+  const std::string ifo = read_whole_file(base + ".ifo");
+  FUZZ_CHECK(ifo.compare(0, 39, "StarDict's dict ifo file\nversion=2.4.2\n") == 0 &&
+                 ifo_value(ifo, "bookname") == "T" && ifo_value(ifo, "author") == "A" &&
+                 ifo_value(ifo, "description") == "D",
+             "StarDict: the .ifo's head and answers");
+  FUZZ_CHECK(ifo_value(ifo, "wordcount") == std::to_string(entries.size()) &&
+                 ifo_value(ifo, "idxfilesize") == std::to_string(index.size()) &&
+                 ifo_value(ifo, "sametypesequence") == (html ? "h" : "m"),
+             "StarDict: the .ifo's counts and type");
+  return static_cast<long>(kept.size());
+}
+
+long check_dictd(const std::string& base, const std::vector<model_term>& terms) {
+  struct entry {
+    std::string key, shown, text;
+  };
+  std::vector<entry> entries = {
+      {"00databaseutf8", "", "\n"},
+      {"00databaseshort", "", "00-database-short\n     T\n"},
+      {"00databaseinfo", "", "D\nA\n"},
+  };
+  long written = 0;
+  for (const model_term& term : terms) {
+    const std::string shown = model_dictd_headword(term.headword);
+    const std::string key = model_dictd_key(shown);
+    if (key.empty())
+      continue;
+    entries.push_back({key, shown != key ? shown : "",
+                       shown + "\n" + model_dictd_wrapped(term.definition)});
+    ++written;
+  }
+  if (written == 0) {
+    FUZZ_CHECK(!path_exists(base + ".index"), "dictd: no term, no database");
+    return 0;
+  }
+  // The data in the glossary's order; the index by the keys' bytes.
+  std::string expected_data;
+  std::vector<std::pair<entry, std::uint64_t>> placed;
+  for (const entry& e : entries) {
+    placed.emplace_back(e, expected_data.size());
+    expected_data += e.text;
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    return a.first.key < b.first.key;
+  });
+  std::string expected_index;
+  for (const auto& p : placed) {
+    expected_index += p.first.key + "\t" + base64_number(p.second) + "\t" +
+                      base64_number(p.first.text.size());
+    if (!p.first.shown.empty())
+      expected_index += "\t" + p.first.shown;
+    expected_index += "\n";
+  }
+  FUZZ_CHECK(read_whole_file(base + ".index") == expected_index,
+             "dictd: the index's keys, order and numbers are the model's");
+  FUZZ_CHECK(dictzip_data(read_whole_file(base + ".dict.dz")) == expected_data,
+             "dictd: each entry's text is the model's, in the glossary's order");
+  return written;
+}
+
+long check_tbx(const std::string& base, const std::vector<model_term>& terms) {
+  if (terms.empty()) {
+    FUZZ_CHECK(!path_exists(base + ".tbx"), "TBX: no term, no file");
+    return 0;
+  }
+  const std::string text = read_whole_file(base + ".tbx");
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  FUZZ_CHECK(text.compare(0, declaration.size(), declaration) == 0, "TBX: the XML declaration");
+  std::size_t at = declaration.size();
+  xml_node martif;
+  read_element(text, &at, martif);
+  FUZZ_CHECK(text.substr(at) == "\n", "TBX: nothing after the root");
+  FUZZ_CHECK(martif.name == "martif" && martif.attributes == "type=\"TBX\" xml:lang=\"en\"",
+             "TBX: the root");
+  const xml_node& file = child(child(martif, "martifHeader"), "fileDesc");
+  FUZZ_CHECK(child(child(file, "titleStmt"), "title").text == "T" &&
+                 child(child(file, "sourceDesc"), "p", 0).text == "D" &&
+                 child(child(file, "sourceDesc"), "p", 1).text == "Author: A",
+             "TBX: the answers in the header");
+  const xml_node& body = child(child(martif, "text"), "body");
+  FUZZ_CHECK(body.children.size() == terms.size(), "TBX: one termEntry a term");
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const xml_node& entry = body.children[i];
+    FUZZ_CHECK(entry.name == "termEntry" &&
+                   entry.attributes == "id=\"t" + std::to_string(i + 1) + "\"",
+               "TBX: the entries numbered in order");
+    const xml_node& language = child(entry, "langSet");
+    FUZZ_CHECK(entry.children.size() == 1 && language.attributes == "xml:lang=\"en\"",
+               "TBX: one langSet, in the source language");
+    const bool has_definition = !terms[i].definition.empty();
+    FUZZ_CHECK(language.children.size() == (has_definition ? 2u : 1u),
+               "TBX: a definition where there is one, and a tig");
+    if (has_definition)
+      FUZZ_CHECK(language.children[0].name == "descrip" &&
+                     language.children[0].attributes == "type=\"definition\"" &&
+                     language.children[0].text == xml_held(terms[i].definition),
+                 "TBX: each definition is the model's");
+    FUZZ_CHECK(child(child(language, "tig"), "term").text == xml_held(terms[i].headword),
+               "TBX: each term is the model's");
+  }
+  return static_cast<long>(terms.size());
+}

@@ -1,0 +1,35 @@
+// The fuzz oracle of the dictionary formats, kept as plain as the model
+// of the glossary source: what StarDict, dictd and TBX must hold for the
+// model's terms (plain_model.h), written straight from their rules, and
+// small readers of the files they make, written from the formats' own
+// descriptions.  It shares nothing with the program but its constants
+// (HTML's names of references, Unicode's classes).
+#ifndef DAREVE_FUZZ_DICTIONARY_MODEL_H_
+#define DAREVE_FUZZ_DICTIONARY_MODEL_H_
+
+#include <string>
+#include <vector>
+
+#include "plain_model.h"
+
+// Returns true when `text` is HTML by StarDict's rule: at least one tag,
+// every '<' a well-formed tag of a common element, properly nested, every
+// '&' a reference ended by ';'.
+bool model_is_html(const std::string& text);
+
+// The definition `text` wrapped as a dictd entry holds it.
+std::string model_dictd_wrapped(const std::string& text);
+
+// The headword as a dictd database shows it, and its key.
+std::string model_dictd_headword(const std::string& headword);
+std::string model_dictd_key(const std::string& headword);
+
+// Each checks the files written for `terms` (the answers T, A and D, the
+// languages English) at `base` plus the format's suffixes, read by the
+// format's own rules, and returns how many terms the format wrote; it
+// stops the run on any difference.
+long check_stardict(const std::string& base, const std::vector<model_term>& terms);
+long check_dictd(const std::string& base, const std::vector<model_term>& terms);
+long check_tbx(const std::string& base, const std::vector<model_term>& terms);
+
+#endif  // DAREVE_FUZZ_DICTIONARY_MODEL_H_
