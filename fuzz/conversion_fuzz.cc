@@ -17,8 +17,8 @@
 #include "driver/convert.h"
 #include "dictionary_model.h"
 #include "fuzz_support.h"
-#include "output/encoding.h"
-#include "output/formats.h"
+#include "text/encoding.h"
+#include "formats/formats.h"
 
 namespace {
 

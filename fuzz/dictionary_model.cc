@@ -9,8 +9,8 @@
 #include <set>
 
 #include "fuzz_support.h"
-#include "output/html_entities.h"
-#include "output/unicode_tables.h"
+#include "text/html_entities.h"
+#include "text/unicode_tables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/text_buffer.h"
-#include "output/text_filter.h"
+#include "text/text_filter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "common/platform.h"
 #include "fuzz_support.h"
 #include "driver/writing_stage.h"
-#include "output/encoding.h"
-#include "output/formats.h"
+#include "text/encoding.h"
+#include "formats/formats.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   capture_console();

@@ -5,9 +5,9 @@
 //   encoding_dump NAME
 #include <cstdio>
 
-#include "output/characters.h"
-#include "output/encoding.h"
-#include "output/encoding_tables.h"
+#include "text/characters.h"
+#include "text/encoding.h"
+#include "text/encoding_tables.h"
 
 int main(int argc, char** argv) {
   const encoding* enc = argc == 2 ? find_encoding(argv[1]) : nullptr;

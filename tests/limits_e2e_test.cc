@@ -8,7 +8,7 @@
 #include "dictionary_files.h"
 #include "e2e_support.h"
 #include "output/dictzip.h"
-#include "output/stardict_writer.h"
+#include "formats/stardict_writer.h"
 #include "term_tables.h"
 
 namespace {

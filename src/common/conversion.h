@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/output_files.h"
+#include "output/output_files.h"
 
 // Which rules the texts of the terms follow.
 enum class text_rules {

@@ -19,7 +19,7 @@
 #include "common/files.h"
 #include "common/owned_file.h"
 #include "common/new_file.h"
-#include "common/output_files.h"
+#include "output/output_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/platform.h"
-#include "output/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "common/platform.h"
 #include "common/text_buffer.h"
-#include "output/encoding.h"
-#include "output/formats.h"
-#include "output/glossary_format.h"
+#include "text/encoding.h"
+#include "formats/formats.h"
+#include "formats/glossary_format.h"
 
 #ifndef DAREVE_VERSION
 #error "DAREVE_VERSION comes from the project version"

@@ -10,7 +10,7 @@
 #include "common/text_buffer.h"
 #include "driver/writing_stage.h"
 #include "input/container.h"
-#include "output/formats.h"
+#include "formats/formats.h"
 
 namespace {
 

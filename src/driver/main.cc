@@ -19,9 +19,9 @@
 #include "driver/convert.h"
 #include "driver/run_buffers.h"
 #include "driver/wildcards.h"
-#include "output/encoding.h"
-#include "output/formats.h"
-#include "output/glossary_format.h"
+#include "text/encoding.h"
+#include "formats/formats.h"
+#include "formats/glossary_format.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "input/container.h"
 #include "input/term_walk.h"
-#include "output/term_writer.h"
-#include "output/text_rules.h"
+#include "formats/term_writer.h"
+#include "text/text_rules.h"
 
 struct run_buffers {
   container_buffers container;

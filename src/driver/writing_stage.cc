@@ -5,7 +5,7 @@
 
 #include "common/owned_file.h"
 #include "common/platform.h"
-#include "output/formats.h"
+#include "formats/formats.h"
 
 namespace {
 

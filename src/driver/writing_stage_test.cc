@@ -13,7 +13,7 @@
 
 #include "common/platform.h"
 #include "scratch_file.h"
-#include "output/formats.h"
+#include "formats/formats.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/output_files.h"
+#include "output/output_files.h"
 #include "common/owned_file.h"
 #include "output/dictzip.h"
 #include "output/output_sink.h"

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Generates src/output/unicode_tables.cc from the Unicode Character
+"""Generates src/text/unicode_tables.cc from the Unicode Character
 Database (Debian's unicode-data, /usr/share/unicode): what the keys of a
 dictd index keep of each character, and the lower case of each letter.
 
-  tools/unicode/make_tables.py /usr/share/unicode src/output/unicode_tables.cc
+  tools/unicode/make_tables.py /usr/share/unicode src/text/unicode_tables.cc
 
 A character is kept as a letter or digit when it is Alphabetic
 (DerivedCoreProperties.txt) or a decimal digit (general category Nd); it
@@ -78,7 +78,7 @@ def main():
            " " + version + ":",
            "// do not edit.  What a dictd index key keeps of each character (see",
            "// unicode_tables.h).",
-           '#include "output/unicode_tables.h"', "", "namespace unicode_tables {", "",
+           '#include "text/unicode_tables.h"', "", "namespace unicode_tables {", "",
            "const character_range kinds[] = {"]
     for first, last, kind in ranges:
         name = "letter_or_digit" if kind == LETTER_OR_DIGIT else "space"

@@ -1,0 +1,300 @@
+#include "formats/dictd_writer.h"
+
+#include <algorithm>
+
+#include "output/dictionary_data.h"
+#include "text/encoding.h"
+#include "output/output_sink.h"
+#include "output/term_sorter.h"
+#include "text/unicode_tables.h"
+
+namespace {
+
+// Where each file of the pair stands in the conversion's outputs.
+enum member { index_file, dict_dz, dict };
+
+// The widest line of a definition, in characters.
+constexpr std::size_t line_width = 72;
+
+using unicode_tables::character_kind;
+
+character_kind kind_of(char32_t point) {
+  const unicode_tables::character_range* end = unicode_tables::kinds + unicode_tables::kind_count;
+  const auto* range = std::upper_bound(
+      unicode_tables::kinds, end, point,
+      [](char32_t p, const unicode_tables::character_range& r) { return p < r.first; });
+  if (range == unicode_tables::kinds || point > (range - 1)->last)
+    return character_kind::other;
+  return (range - 1)->kind;
+}
+
+char32_t lower_case(char32_t point) {
+  const unicode_tables::case_mapping* end =
+      unicode_tables::lower_cases + unicode_tables::lower_case_count;
+  const auto* mapping = std::lower_bound(
+      unicode_tables::lower_cases, end, point,
+      [](const unicode_tables::case_mapping& m, char32_t p) { return m.from < p; });
+  return mapping != end && mapping->from == point ? mapping->to : point;
+}
+
+// Calls `each` with every character of the UTF-8 `text` and its bytes.
+template <typename Each>
+void for_each_character(std::string_view text, Each each) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    long length = utf8_sequence(bytes + at, text.size() - at);
+    if (length <= 0)
+      length = 1;  // no valid UTF-8 reaches here; a byte is a byte
+    const auto size = static_cast<std::size_t>(length);
+    char32_t point = bytes[at];
+    if (size > 1) {
+      point &= 0xFF >> (size + 1);
+      for (std::size_t i = 1; i < size; ++i)
+        point = (point << 6) | (bytes[at + i] & 0x3F);
+    }
+    each(point, text.substr(at, size));
+    at += size;
+  }
+}
+
+void append_utf8(std::string& out, char32_t point) {
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+// The keys of the database's own entries, and what the server reads from
+// them (laid out as dictfmt lays them out).
+struct own_entry {
+  const char* key;
+  std::string text;
+};
+
+// `text` wrapped as a definition, or an empty line when empty.
+std::string wrapped_or_empty(const std::string& text) {
+  std::string wrapped = dictd_wrapped(text);
+  return wrapped.empty() ? "\n" : wrapped;
+}
+
+// Where an entry's text lies in the data, which keeps the spill's order.
+struct entry_place {
+  std::uint64_t offset;
+  std::uint32_t size;
+};
+
+class dictd_writer : public term_writer {
+ public:
+  dictd_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
+    start_spill(spill_, c.failure, c.input, buffers.sink);
+    start_sort(sorter_, by_bytes, sizeof(entry_place), c.failure, c.input);
+  }
+
+  // The database's own entries come first: before any term of an equal
+  // key, and first in the data.
+  bool begin(const glossary_description& description) override {
+    std::string info = description.fields[description_field];
+    const std::string& author = description.fields[author_field];
+    if (!author.empty())
+      info += (info.empty() ? "" : "\n") + author;
+    const own_entry entries[] = {
+        {"00databaseutf8", "\n"},
+        {"00databaseshort", "00-database-short\n     " +
+                                dictd_headword(description.fields[title_field]) + "\n"},
+        {"00databaseinfo", wrapped_or_empty(info)},
+    };
+    for (const own_entry& entry : entries) {
+      if (!add(entry.key, std::string_view(), entry.text))
+        return false;
+    }
+    return true;
+  }
+
+  term_result add_term(const term_text& text) override {
+    const std::string headword = dictd_headword(text.headword);
+    const std::string key = dictd_key(headword);
+    if (key.empty())
+      return term_result::left_out;
+    const std::string entry = headword + "\n" + dictd_wrapped(text.definition);
+    return add(key, headword != key ? std::string_view(headword) : std::string_view(), entry)
+               ? term_result::written
+               : term_result::failed;
+  }
+
+  bool finish() override { return end_spilling(spill_) && write_data() && write_index(); }
+
+  std::vector<std::string> notes() const override {
+    std::vector<std::string> notes;
+    add_data_notes(data_, notes);
+    return notes;
+  }
+
+ private:
+  static int by_bytes(std::string_view a, std::string_view b) {
+    const int order = a.compare(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  }
+
+  // Puts `entry` in the data and its index line, under `key` with
+  // `shown` as the fourth field when not empty, in the sort.
+  bool add(std::string_view key, std::string_view shown, std::string_view entry) {
+    const entry_place place{spill_.size, static_cast<std::uint32_t>(entry.size())};
+    return spill_text(spill_, entry) && add_entry(sorter_, {key, shown, sort_value(place)});
+  }
+
+  // Writes the data: the spill as it is.
+  bool write_data() {
+    if (!start_data(data_, c_.outputs[dict_dz], c_.outputs[dict], spill_.size, buffers_.sink,
+                    c_.failure))
+      return false;
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::uint64_t at = 0; at < spill_.size;) {
+      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece, spill_.size - at));
+      std::string_view bytes;
+      if (!read_spilled(spill_, at, size, &bytes) || !put_data(data_, bytes))
+        return false;
+      at += size;
+    }
+    remove_spill(spill_);
+    return finish_data(data_);
+  }
+
+  bool write_index() {
+    output_file& file = c_.outputs[index_file];
+    output_sink sink;
+    start_sink(sink, stream_of(file), file.name, buffers_.sink, c_.failure);
+    std::string line;
+    const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
+      const entry_place place = value_of<entry_place>(entry);
+      line.assign(entry.key.data(), entry.key.size());
+      line += '\t' + dictd_number(place.offset) + '\t' + dictd_number(place.size);
+      if (!entry.text.empty()) {
+        line += '\t';
+        line.append(entry.text.data(), entry.text.size());
+      }
+      line += '\n';
+      return put(sink, line);
+    });
+    abandon_sort(sorter_);
+    return written && flush_sink(sink);
+  }
+
+  conversion& c_;
+  output_buffers& buffers_;
+  text_spill spill_;
+  term_sorter sorter_;
+  dictionary_data data_;
+};
+
+}  // namespace
+
+std::unique_ptr<term_writer> make_dictd_writer(conversion& c, output_buffers& buffers) {
+  return std::make_unique<dictd_writer>(c, buffers);
+}
+
+std::string dictd_headword(std::string_view headword) {
+  std::string out;
+  bool space = false;
+  for_each_character(headword, [&](char32_t point, std::string_view bytes) {
+    if (kind_of(point) == character_kind::space) {
+      space = !out.empty();
+      return;
+    }
+    if (space)
+      out += ' ';
+    space = false;
+    out.append(bytes.data(), bytes.size());
+  });
+  return out;
+}
+
+std::string dictd_key(std::string_view headword) {
+  std::string key;
+  for_each_character(headword, [&](char32_t point, std::string_view) {
+    switch (kind_of(point)) {
+      case character_kind::letter_or_digit:
+        append_utf8(key, lower_case(point));
+        break;
+      case character_kind::space:
+        if (key.empty() || key.back() != ' ')
+          key += ' ';
+        break;
+      case character_kind::other:
+        break;
+    }
+  });
+  return key;
+}
+
+std::string dictd_number(std::uint64_t value) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value % 64]);
+    value /= 64;
+  } while (value != 0);
+  return out;
+}
+
+namespace {
+
+// Appends `line` (no line break in it) to `out` in pieces of at most
+// line_width characters, each cut at its last space when it has one (the
+// space becomes the line break), else after its last character; each
+// piece ended by a line break.
+void append_wrapped_line(std::string& out, std::string_view line) {
+  for (;;) {
+    std::size_t characters = 0, at = 0, last_space = std::string_view::npos;
+    while (at < line.size() && characters < line_width) {
+      if (line[at] == ' ')
+        last_space = at;
+      ++at;
+      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+        ++at;
+      ++characters;
+    }
+    if (at >= line.size()) {
+      out.append(line.data(), line.size());
+      out += '\n';
+      return;
+    }
+    // A space right after a full piece ends it as well.
+    if (line[at] == ' ')
+      last_space = at;
+    const bool at_space = last_space != std::string_view::npos;
+    out.append(line.data(), at_space ? last_space : at);
+    out += '\n';
+    line.remove_prefix(at_space ? last_space + 1 : at);
+  }
+}
+
+}  // namespace
+
+std::string dictd_wrapped(std::string_view definition) {
+  while (!definition.empty() && definition.back() == '\n')
+    definition.remove_suffix(1);
+  std::string out;
+  if (definition.empty())
+    return out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = definition.find('\n', start);
+    append_wrapped_line(out, definition.substr(start, end == std::string_view::npos
+                                                          ? std::string_view::npos
+                                                          : end - start));
+    if (end == std::string_view::npos)
+      return out;
+    start = end + 1;
+  }
+}

@@ -1,0 +1,43 @@
+// What every format's writer does: begin with the glossary's
+// description, take the terms one by one, finish.  Each writer lays out
+// its own files, which the conversion has named and opened for it (see
+// formats.h); the conversion drives it and prints the progress.
+#ifndef DAREVE_FORMATS_TERM_WRITER_H_
+#define DAREVE_FORMATS_TERM_WRITER_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/conversion.h"
+#include "text/text_rules.h"
+
+// Buffers a writer may take (large: they belong to the run).
+struct output_buffers {
+  std::vector<char> sink;  // output_sink's
+};
+
+// What became of a term given to a writer.
+enum class term_result {
+  written,
+  left_out,  // the format cannot hold it (a headword left empty)
+  failed,    // noted in the conversion
+};
+
+class term_writer {
+ public:
+  virtual ~term_writer() = default;
+  // Writes what comes before the terms.  Returns true, or false on a
+  // failure (noted in the conversion).
+  virtual bool begin(const glossary_description& description) = 0;
+  // Writes one term, or leaves it out.
+  virtual term_result add_term(const term_text& text) = 0;
+  // Writes what remains once every term is in.  Returns true when every
+  // byte has gone to the files, false on a failure (noted).
+  virtual bool finish() = 0;
+  // What the user should know of what it did, one line each, after the
+  // conversion's own notes.
+  virtual std::vector<std::string> notes() const { return {}; }
+};
+
+#endif  // DAREVE_FORMATS_TERM_WRITER_H_

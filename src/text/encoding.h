@@ -1,0 +1,70 @@
+// The encodings of a glossary's texts that --encoding names, and their
+// decoding to UTF-8 by tables of the project's own (encoding_tables.h),
+// the same on every system.
+#ifndef DAREVE_TEXT_ENCODING_H_
+#define DAREVE_TEXT_ENCODING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "text/encoding_tables.h"
+
+enum class encoding_kind { utf8, single_byte, double_byte };
+
+struct encoding {
+  const char* name;  // as the README lists it
+  encoding_kind kind;
+  const encoding_tables::table* table;  // nullptr for UTF-8
+};
+
+// The bytes as they are stored: what the full text writes without
+// --encoding.  Its ASCII follows the rules on characters, every other
+// byte is kept; no name finds it.
+extern const encoding stored_bytes;
+
+// Returns the encoding `name` names, its own name or one of its labels, in
+// any letter case, or nullptr.
+const encoding* find_encoding(const char* name);
+
+// Prints each encoding on a line of `out`: its name, and after ": " the
+// labels it also answers to, separated by ", ".
+void print_encoding_names(std::FILE* out);
+
+// Bytes decode_to_utf8 may write for `length` bytes of text.
+constexpr std::size_t utf8_room(std::size_t length) {
+  return 3 * length + 4;
+}
+
+// What a decoded text keeps of its control characters.
+enum class controls {
+  runs_as_space,   // each run of U+0001 to U+001F and U+007F becomes one space
+  keep_breaks,     // CR LF, LF and CR become one LF each and a tab stays a
+                   // tab; each run of the others becomes one space
+};
+
+// Decodes the `length` bytes at `text` (no zero byte among them) by
+// `enc` into UTF-8 at `out` (room for utf8_room(length) bytes), by the
+// rules on characters (characters.h): control characters as `keep` says;
+// a C1 control (U+0080 to U+009F), a byte the table leaves undefined and
+// a sequence not valid in `enc` become U+FFFD, each counted in *replaced.
+// In UTF-8, one U+FFFD stands for each maximal invalid subpart; in a
+// double-byte encoding a byte that cannot begin a character gives one,
+// and so does a lead byte with a byte that cannot follow it, that byte
+// read again when it is ASCII.  Returns the bytes written (no
+// terminator).
+std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
+                           char* out, long long* replaced,
+                           controls keep = controls::runs_as_space);
+
+// Returns the length of the well-formed UTF-8 sequence at `text`
+// (`available` bytes there, at least one), or, when there is none, minus
+// the length of its maximal invalid subpart (at least 1): well-formed as
+// Unicode defines it, no overlong form, no surrogate, nothing past
+// U+10FFFF.
+long utf8_sequence(const unsigned char* text, std::size_t available);
+
+// Returns 1 when the `length` bytes at `text` are well-formed UTF-8.
+int is_valid_utf8(const unsigned char* text, std::size_t length);
+
+#endif  // DAREVE_TEXT_ENCODING_H_
