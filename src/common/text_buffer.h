@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 
+// Longest headword stored: its length is one byte.
+constexpr std::size_t max_headword_length = 255;
+
 // Longest definition kept; the rest of a longer one is stepped over.
 constexpr std::size_t max_definition_length = 1019;
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/platform.h"
-#include "text/encoding.h"
+#include "text/utf8.h"
 
 namespace {
 
 // The bytes read past a cut to see whether it falls inside a character.
-constexpr std::size_t lookahead = 3;
+constexpr std::size_t lookahead = utf8_most_bytes - 1;
 
 // Keeps the answer's bytes while the line is read to its end.
 struct answer_builder {
@@ -31,18 +31,6 @@ void keep(answer_builder& builder, int ch) {
     builder.bytes += static_cast<char>(ch);
 }
 
-// Returns 1 when `ch` is a UTF-8 continuation byte (10xxxxxx).
-bool continuation(unsigned char ch) {
-  return (ch & 0xC0) == 0x80;
-}
-
-// Returns the length of the well-formed UTF-8 sequence that begins at
-// `text` (`available` bytes there), or 0 when none does.
-std::size_t utf8_sequence_at(const unsigned char* text, std::size_t available) {
-  long length = utf8_sequence(text, available);
-  return length > 0 ? static_cast<std::size_t>(length) : 0;
-}
-
 // Writes the first `length` bytes of `text`, cut as whole_character_cut
 // says, into `answer`.  Returns true when that cut them.
 bool store(const char* text, std::size_t length, char* answer, std::size_t limit) {
@@ -53,22 +41,6 @@ bool store(const char* text, std::size_t length, char* answer, std::size_t limit
 }
 
 }  // namespace
-
-std::size_t whole_character_cut(const char* text, std::size_t length, std::size_t limit) {
-  if (length <= limit)
-    return length;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // The lead byte of a character the cut splits lies at most three bytes
-  // before the cut, with only continuation bytes after it.
-  for (std::size_t back = 1; back <= lookahead && back <= limit; ++back) {
-    std::size_t at = limit - back;
-    if (continuation(bytes[at]))
-      continue;
-    std::size_t sequence = utf8_sequence_at(bytes + at, length - at);
-    return sequence > back ? at : limit;
-  }
-  return limit;
-}
 
 bool read_answer(std::FILE* in, char* answer, std::size_t limit, console_input& typed) {
   if (limit > longest_answer_read)

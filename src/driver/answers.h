@@ -11,16 +11,9 @@
 // whole keeps.
 constexpr std::size_t longest_answer_read = 4095;
 
-// Returns how many of the `length` bytes of `text` a cut to `limit` bytes
-// keeps: all when they fit; else `limit`, less the bytes of a well-formed
-// UTF-8 sequence that the cut would split, so that no character is cut in
-// two.  Bytes of a single-byte code page and malformed sequences are cut
-// at `limit` as they come.
-std::size_t whole_character_cut(const char* text, std::size_t length, std::size_t limit);
-
 // Reads one line from `in` into `answer` (room for `limit` bytes, at most
 // longest_answer_read, and the terminator): the bytes before the line break (LF or CR
-// LF), cut as whole_character_cut says; the rest of a longer line is read
+// LF), cut as whole_character_cut (text/utf8.h) says; the rest of a longer line is read
 // and dropped.  A zero byte ends the answer.  At the end of input the
 // answer is what was read, possibly empty.  A line typed at a Windows
 // console window is read as Unicode and kept as UTF-8 (`typed` keeps

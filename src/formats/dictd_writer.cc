@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "output/dictionary_data.h"
-#include "text/encoding.h"
+#include "text/utf8.h"
 #include "output/output_sink.h"
 #include "output/term_sorter.h"
 #include "text/unicode_tables.h"
@@ -35,44 +35,6 @@ char32_t lower_case(char32_t point) {
       unicode_tables::lower_cases, end, point,
       [](const unicode_tables::case_mapping& m, char32_t p) { return m.from < p; });
   return mapping != end && mapping->from == point ? mapping->to : point;
-}
-
-// Calls `each` with every character of the UTF-8 `text` and its bytes.
-template <typename Each>
-void for_each_character(std::string_view text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t at = 0; at < text.size();) {
-    long length = utf8_sequence(bytes + at, text.size() - at);
-    if (length <= 0)
-      length = 1;  // no valid UTF-8 reaches here; a byte is a byte
-    const auto size = static_cast<std::size_t>(length);
-    char32_t point = bytes[at];
-    if (size > 1) {
-      point &= 0xFF >> (size + 1);
-      for (std::size_t i = 1; i < size; ++i)
-        point = (point << 6) | (bytes[at + i] & 0x3F);
-    }
-    each(point, text.substr(at, size));
-    at += size;
-  }
-}
-
-void append_utf8(std::string& out, char32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
 }
 
 // The keys of the database's own entries, and what the server reads from
@@ -261,7 +223,7 @@ void append_wrapped_line(std::string& out, std::string_view line) {
       if (line[at] == ' ')
         last_space = at;
       ++at;
-      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+      while (at < line.size() && is_continuation(static_cast<unsigned char>(line[at])))
         ++at;
       ++characters;
     }

@@ -5,8 +5,10 @@
 
 #include "common/file_names.h"
 #include "common/platform.h"
+#include "common/text_buffer.h"
 #include "output/dictionary_data.h"
 #include "text/html_text.h"
+#include "text/utf8.h"
 #include "output/output_sink.h"
 #include "output/term_sorter.h"
 
@@ -23,10 +25,6 @@ constexpr std::size_t longest_headword = 255;
 constexpr std::string_view text_join = "\n\n";
 constexpr std::string_view html_join = "<hr>";
 
-char lower(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 // `headword` without the spaces that begin and end it, cut to
 // longest_headword bytes at the end of a character.  Sets *cut.
 std::string_view trimmed_headword(std::string_view headword, bool* cut) {
@@ -35,15 +33,7 @@ std::string_view trimmed_headword(std::string_view headword, bool* cut) {
   while (!headword.empty() && headword.back() == ' ')
     headword.remove_suffix(1);
   *cut = headword.size() > longest_headword;
-  if (*cut) {
-    std::size_t end = longest_headword;
-    // The text is UTF-8: back off the continuation bytes of a character
-    // the cut would split.
-    while (end > 0 && (static_cast<unsigned char>(headword[end]) & 0xC0) == 0x80)
-      --end;
-    headword = headword.substr(0, end);
-  }
-  return headword;
+  return headword.substr(0, whole_character_cut(headword.data(), headword.size(), longest_headword));
 }
 
 // A value of the .ifo: a line break cannot stand in it.
@@ -255,8 +245,8 @@ std::unique_ptr<term_writer> make_stardict_writer(conversion& c, output_buffers&
 int stardict_order(std::string_view a, std::string_view b) {
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(lower(a[i]));
-    const auto y = static_cast<unsigned char>(lower(b[i]));
+    const auto x = static_cast<unsigned char>(lower_ascii(a[i]));
+    const auto y = static_cast<unsigned char>(lower_ascii(b[i]));
     if (x != y)
       return x < y ? -1 : 1;
   }

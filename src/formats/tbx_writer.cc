@@ -2,6 +2,7 @@
 
 #include "text/language_codes.h"
 #include "output/output_sink.h"
+#include "text/byte_scan.h"
 
 namespace {
 
@@ -10,23 +11,14 @@ constexpr char replacement_character[] = "\xEF\xBF\xBD";
 // Bytes that XML character data cannot take as they are, or that may
 // begin what it forbids: '&', '<', '>', controls other than tab, LF and
 // CR, and 0xEF (U+FFFE and U+FFFF begin with it).
-constexpr bool needs_care(unsigned char byte) {
-  return byte == '&' || byte == '<' || byte == '>' || byte == 0xEF ||
-         (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r');
+constexpr byte_set xml_care() {
+  byte_set set = bytes_of("&<>\xEF");
+  for (unsigned byte = 0; byte < 0x20; ++byte)
+    set.contains[byte] = byte != '\t' && byte != '\n' && byte != '\r';
+  return set;
 }
 
-struct care_table {
-  bool byte[256];
-};
-
-constexpr care_table make_care_table() {
-  care_table table{};
-  for (int byte = 0; byte < 256; ++byte)
-    table.byte[byte] = needs_care(static_cast<unsigned char>(byte));
-  return table;
-}
-
-constexpr care_table care = make_care_table();
+constexpr byte_set care = xml_care();
 
 // Passes `text` as XML character data to `put`, run by run: what needs no
 // care as it is, '&', '<' and '>' escaped, and what XML 1.0 forbids
@@ -35,9 +27,7 @@ template <typename Put>
 bool put_xml_text(std::string_view text, Put put) {
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = at;
-    while (end < text.size() && !care.byte[static_cast<unsigned char>(text[end])])
-      ++end;
+    const std::size_t end = find_byte_in(text, at, care);
     if (end > at && !put(text.substr(at, end - at)))
       return false;
     if (end == text.size())

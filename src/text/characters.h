@@ -6,7 +6,10 @@
 #define DAREVE_TEXT_CHARACTERS_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "text/utf8.h"
 
 namespace characters {
 
@@ -43,12 +46,10 @@ constexpr std::uint32_t utf8_entry(char32_t point) {
     return (control_kind << 24) | point;
   if (point == replacement || is_c1_control(point))
     return (replaced_kind << 24) | 0xBDBFEFu;  // EF BF BD
-  if (point < 0x80)
-    return (1u << 24) | point;
-  if (point < 0x800)
-    return (2u << 24) | (0xC0 | (point >> 6)) | ((0x80 | (point & 0x3F)) << 8);
-  return (3u << 24) | (0xE0 | (point >> 12)) | ((0x80 | ((point >> 6) & 0x3F)) << 8) |
-         ((0x80 | (point & 0x3F)) << 16);
+  unsigned char bytes[utf8_most_bytes] = {};
+  const std::size_t length = encode_utf8(point, bytes);
+  return static_cast<std::uint32_t>(length << 24) | bytes[0] | (bytes[1] << 8) |
+         (bytes[2] << 16);
 }
 
 // The entries of the 256 bytes of a single-byte table `points` (hole and

@@ -172,17 +172,6 @@ struct utf8_sink {
   long long* replaced;
 };
 
-// The code point of the well-formed UTF-8 sequence of `length` bytes at
-// `text`.
-char32_t utf8_point(const unsigned char* text, long length) {
-  if (length == 1)
-    return text[0];
-  char32_t point = text[0] & (0xFF >> (length + 1));
-  for (long i = 1; i < length; ++i)
-    point = (point << 6) | (text[i] & 0x3F);
-  return point;
-}
-
 // Adds the control character `ch` to `sink`: a line break or a tab kept
 // where the sink keeps them, else one space for its run.
 void add_control(utf8_sink& sink, char ch) {
@@ -281,7 +270,7 @@ void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink)
     // ASCII, with its controls, and the C1 controls (C2 80 to C2 9F) take
     // the rules; any other well-formed character is copied as it is.
     if (size == 1 || (text[at] == 0xC2 && text[at + 1] <= 0x9F)) {
-      add(sink, utf8_point(text + at, sequence));
+      add(sink, utf8_point(text + at, size));
     } else {
       add_bytes(sink, text + at, size);
     }
@@ -395,46 +384,4 @@ std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::
       break;
   }
   return sink.used;
-}
-
-long utf8_sequence(const unsigned char* text, std::size_t available) {
-  unsigned char lead = text[0];
-  if (lead < 0x80)
-    return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return -1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= available || text[i] < low || text[i] > high)
-      return -static_cast<long>(i);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return static_cast<long>(length);
-}
-
-int is_valid_utf8(const unsigned char* text, std::size_t length) {
-  for (std::size_t at = 0; at < length;) {
-    if (text[at] < 0x80) {
-      ++at;
-      continue;
-    }
-    long sequence = utf8_sequence(text + at, length - at);
-    if (sequence < 0)
-      return 0;
-    at += static_cast<std::size_t>(sequence);
-  }
-  return 1;
 }

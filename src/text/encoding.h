@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "text/encoding_tables.h"
+#include "text/utf8.h"
 
 enum class encoding_kind { utf8, single_byte, double_byte };
 
@@ -31,11 +32,6 @@ const encoding* find_encoding(const char* name);
 // labels it also answers to, separated by ", ".
 void print_encoding_names(std::FILE* out);
 
-// Bytes decode_to_utf8 may write for `length` bytes of text.
-constexpr std::size_t utf8_room(std::size_t length) {
-  return 3 * length + 4;
-}
-
 // What a decoded text keeps of its control characters.
 enum class controls {
   runs_as_space,   // each run of U+0001 to U+001F and U+007F becomes one space
@@ -56,15 +52,5 @@ enum class controls {
 std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
                            char* out, long long* replaced,
                            controls keep = controls::runs_as_space);
-
-// Returns the length of the well-formed UTF-8 sequence at `text`
-// (`available` bytes there, at least one), or, when there is none, minus
-// the length of its maximal invalid subpart (at least 1): well-formed as
-// Unicode defines it, no overlong form, no surrogate, nothing past
-// U+10FFFF.
-long utf8_sequence(const unsigned char* text, std::size_t available);
-
-// Returns 1 when the `length` bytes at `text` are well-formed UTF-8.
-int is_valid_utf8(const unsigned char* text, std::size_t length);
 
 #endif  // DAREVE_TEXT_ENCODING_H_

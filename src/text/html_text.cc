@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text_buffer.h"
+#include "text/byte_scan.h"
 #include "text/html_entities.h"
 
 namespace {
@@ -61,7 +63,7 @@ int element_at(std::string_view text, std::size_t* at) {
     if (length != end - start)
       continue;
     std::size_t k = 0;
-    while (k < length && (text[start + k] | 0x20) == name[k])
+    while (k < length && lower_ascii(text[start + k]) == name[k])
       ++k;
     if (k == length)
       return i;
@@ -176,21 +178,8 @@ bool read_reference(std::string_view text, std::size_t* at) {
 
 // Which bytes put_html_text writes otherwise: line breaks always, and
 // '&', '<' and '>' when it escapes.
-struct special_bytes {
-  bool plain[256];
-  bool escaped[256];
-};
-
-constexpr special_bytes make_special_bytes() {
-  special_bytes table{};
-  table.plain[static_cast<unsigned char>('\n')] = true;
-  table.escaped[static_cast<unsigned char>('\n')] = true;
-  for (char ch : {'&', '<', '>'})
-    table.escaped[static_cast<unsigned char>(ch)] = true;
-  return table;
-}
-
-constexpr special_bytes special = make_special_bytes();
+constexpr byte_set plain_specials = bytes_of("\n");
+constexpr byte_set escaped_specials = bytes_of("\n&<>");
 
 // What each byte adds to a text's size as put_html_text writes it.
 struct byte_growth {
@@ -276,10 +265,7 @@ std::string html_text(std::string_view text, bool escape) {
 namespace html_text_detail {
 
 std::size_t next_special(std::string_view text, std::size_t at, bool escape) {
-  const bool* table = escape ? special.escaped : special.plain;
-  while (at < text.size() && !table[static_cast<unsigned char>(text[at])])
-    ++at;
-  return at;
+  return find_byte_in(text, at, escape ? escaped_specials : plain_specials);
 }
 
 std::string_view written_as(char ch) {

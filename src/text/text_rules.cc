@@ -3,6 +3,7 @@
 #include "common/text_buffer.h"
 #include "text/encoding.h"
 #include "text/text_filter.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string_view decoded_text(const encoding& enc, std::string_view text, contro
 }  // namespace
 
 void prepare_text_buffers(text_rules_buffers& buffers) {
-  buffers.headword.resize(utf8_room(255));
+  buffers.headword.resize(utf8_room(max_headword_length));
   buffers.definition.resize(utf8_room(max_full_definition_length));
 }
 
