@@ -34,6 +34,9 @@ if(WIN32)
   # template, for the current user without administrator rights.
   set(CPACK_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging/nsis")
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # The Send To entries, written from the format table (DocsTest holds
+  # them against it).
+  set(CPACK_DAREVE_SEND_TO "${PROJECT_SOURCE_DIR}/packaging/nsis/send_to.nsh")
   include(CPack)
   return()
 endif()

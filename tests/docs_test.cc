@@ -1,6 +1,7 @@
 // The documentation against what it documents: every option word of the
 // command-line tables in --help, the manual page and the Windows users'
-// README; the layout table of HACKING.md against the source tree.
+// README; the layout table of HACKING.md against the source tree; the
+// installer's Send To entries against the format table.
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "formats/formats.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -145,6 +147,33 @@ TEST(DocsTest, LayoutTableHoldsTheTree) {
   for (const std::string& name : named)
     EXPECT_EQ(1u, in_tree.count(name)) << "HACKING.md's layout names " << name
                                        << ", which is not in the tree";
+}
+
+// The installer's Send To entries as the format table makes them.
+std::string send_to_script() {
+  std::string create, remove;
+  for (const format_info* format : all_formats()) {
+    for (std::size_t i = 0; i < format->send_to_count; ++i) {
+      const send_to_entry& entry = format->send_to[i];
+      const std::string link = "\"$SENDTO\\" + std::string(entry.label) + ".lnk\"";
+      create += "  CreateShortCut " + link + " \"$INSTDIR\\dareve.exe\" \"" + entry.options +
+                "\" \"$INSTDIR\\dareve.exe\" 0\n";
+      remove += "  Delete " + link + "\n";
+    }
+  }
+  return "; The installer's Send To entries, one or more a format: written from the\n"
+         "; format table, and held against it by DocsTest.SendToEntriesFollowTheFormats.\n"
+         "; Files sent convert as if dropped on dareve.exe: one window, each glossary\n"
+         "; in turn.\n"
+         "!macro DAREVE_CREATE_SEND_TO\n" +
+         create + "!macroend\n\n!macro DAREVE_DELETE_SEND_TO\n" + remove + "!macroend\n";
+}
+
+TEST(DocsTest, SendToEntriesFollowTheFormats) {
+  const std::string expected = send_to_script();
+  EXPECT_EQ(expected, read_text(source_dir / "packaging" / "nsis" / "send_to.nsh"))
+      << "packaging/nsis/send_to.nsh must read, after a change of the format table:\n"
+      << expected;
 }
 
 }  // namespace

@@ -85,18 +85,22 @@ install
 registered HKCU || fail "no uninstall entry under HKCU"
 ! registered HKLM || fail "an uninstall entry under HKLM"
 
-plain=$send_to/Glossary\ source\ \(dareve\).lnk
-full=$send_to/Glossary\ source,\ full\ text\ \(dareve\).lnk
-stardict=$send_to/StarDict\ dictionary\ \(dareve\).lnk
-[ -f "$plain" ] && [ -f "$full" ] && [ -f "$stardict" ] || fail "Send To holds: $(ls "$send_to")"
-for link in "$plain" "$full" "$stardict"; do
+# The Send To entries the format table makes, each with the options it
+# passes: label<TAB>options a line.
+entries=$(sed -n 's/^  CreateShortCut "$SENDTO\\\(.*\)\.lnk" "$INSTDIR\\dareve\.exe" "\([^"]*\)".*/\1\t\2/p' \
+  "$source_dir/packaging/nsis/send_to.nsh")
+[ -n "$entries" ] || fail "no Send To entry in packaging/nsis/send_to.nsh"
+while IFS=$'\t' read -r label options; do
+  link=$send_to/$label.lnk
+  [ -f "$link" ] || { fail "Send To holds no $label: $(ls "$send_to")"; continue; }
   shortcut "$link" | grep -qF 'AppData\Local\Programs\dareve\dareve.exe' ||
-    fail "$(basename "$link") does not start the installed program"
-done
-shortcut "$full" | grep -qF -- '--full-text' || fail "the full-text entry passes no --full-text"
-! shortcut "$plain" | grep -qF -- '--full-text' || fail "the plain entry passes --full-text"
-shortcut "$stardict" | grep -qF -- '--format stardict' ||
-  fail "the StarDict entry passes no --format stardict"
+    fail "$label does not start the installed program"
+  if [ -n "$options" ]; then
+    shortcut "$link" | grep -qF -- "$options" || fail "$label passes no $options"
+  else
+    ! shortcut "$link" | grep -qF -- '--' || fail "$label passes options"
+  fi
+done <<<"$entries"
 [ -f "$menu/dareve README.lnk" ] && [ -f "$menu/Uninstall dareve.lnk" ] ||
   fail "the Start menu folder holds: $(ls "$menu")"
 
@@ -120,8 +124,7 @@ uninstall
 [ "$(user_path)" = "REG_EXPAND_SZ $users_path;D:\later" ] ||
   fail "after the uninstall the user's PATH is: $(user_path)"
 [ "$(ls "$install_dir")" = "Uninstall.exe" ] || fail "left in the install folder: $(ls "$install_dir")"
-[ ! -e "$plain" ] && [ ! -e "$full" ] && [ ! -e "$stardict" ] ||
-  fail "Send To still holds: $(ls "$send_to")"
+[ -z "$(ls "$send_to" | grep -F '(dareve)')" ] || fail "Send To still holds: $(ls "$send_to")"
 [ ! -e "$menu" ] || fail "the Start menu folder is still there"
 ! registered HKCU || fail "the uninstall entry is still there"
 leftover=$(find "$WINEPREFIX/drive_c" -iname '*dareve*' ! -path "$install_dir" ! -path "$install_dir/*")

@@ -298,6 +298,20 @@ TEST_F(StardictTest, TheSetReplacesTheEarlierOneAsAWhole) {
   EXPECT_EQ(strings{}, temporary_payload_files());
 }
 
+TEST_F(StardictTest, AsksInItsOwnNameAndTellsItsLimits) {
+  write_file(path("dict.qdx"), container(gzip(term("ant", "an insect"))));
+  run_result result = run({"--format", "stardict", "dict.qdx"}, "Me\nMy title\nAbout\n");
+  EXPECT_EQ(0u, result.out.find("stardict Author:stardict Title:stardict Description:"))
+      << result.out;
+  EXPECT_NE(std::string::npos, read_file(path("dict.ifo")).find("\nbookname=My title\n"));
+  // An answer past the format's limit is cut, and said so.
+  result = run({"-q", "--format", "stardict", "-a", "A", "-t", std::string(5000, 't'), "-d", "D",
+                "dict.qdx"},
+               "");
+  EXPECT_EQ("dareve: dict.qdx: title cut to StarDict's limit of 4095 bytes\n", result.err);
+  EXPECT_EQ(0, result.exit_status);
+}
+
 TEST_F(StardictTest, TheIfoArrivesLast) {
   // A reader that sees the .ifo finds the rest of the set in place: the
   // folder, watched, sees it renamed in after the others.

@@ -8,7 +8,7 @@
 namespace {
 
 void note(failure_note& failure, const std::string& name, const std::string& context,
-          const char* cause, int system_error) {
+          const std::string& cause, int system_error) {
   if (failure.noted)
     return;
   failure.noted = true;
@@ -32,7 +32,7 @@ void print_line(const char* tag, const std::string& name, const std::string& tex
 
 }  // namespace
 
-void note_failure(failure_note& failure, const std::string& name, const char* cause) {
+void note_failure(failure_note& failure, const std::string& name, const std::string& cause) {
   note(failure, name, "", cause, 0);
 }
 
@@ -45,12 +45,12 @@ void note_io_failure(failure_note& failure, const std::string& name) {
 }
 
 void note_system_error(failure_note& failure, const std::string& name, int code) {
-  note(failure, name, "", nullptr, code);
+  note(failure, name, "", std::string(), code);
 }
 
 void note_failure_in(failure_note& failure, const std::string& name, const std::string& context,
                      const char* cause, int code) {
-  note(failure, name, context, cause, cause != nullptr ? 0 : code);
+  note(failure, name, context, cause != nullptr ? cause : "", cause != nullptr ? 0 : code);
 }
 
 void note_temp_folder_failure(failure_note& failure, const std::string& name, const char* cause,
@@ -67,10 +67,8 @@ void note_temp_folder_failure(failure_note& failure, const std::string& name, co
 void report_failure(const failure_note& failure) {
   if (!failure.noted)
     return;
-  std::string cause;
-  if (failure.cause != nullptr) {
-    cause = failure.cause;
-  } else {
+  std::string cause = failure.cause;
+  if (cause.empty()) {
     char description[512];
     describe_system_error(failure.system_error, description, sizeof description);
     cause = description;

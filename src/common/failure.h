@@ -16,13 +16,13 @@ struct failure_note {
   std::string name;     // the file, as the user gave it or as shown
   std::string context;  // what of it failed, told before the cause
                         // ("temporary folder /tmp"), or empty
-  const char* cause = nullptr;  // our own phrase, or nullptr for the system's
+  std::string cause;    // our own phrase, or empty for the system's
   int system_error = 0;         // the system's code when `cause` is nullptr
 };
 
 // Notes in `failure` that something failed for the file `name` for a
-// reason of our own, `cause`, a text that lives as long as the program.
-void note_failure(failure_note& failure, const std::string& name, const char* cause);
+// reason of our own, `cause`.
+void note_failure(failure_note& failure, const std::string& name, const std::string& cause);
 
 // Notes that a call of the platform layer (platform.h) failed for the
 // file `name`: the cause is the system's own description of its last

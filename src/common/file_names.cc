@@ -31,7 +31,8 @@ long stem_length(const char* path, const char* separators) {
 }
 
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
-                               std::size_t* stem_end, const char* const* refused_suffixes,
+                               std::size_t* stem_end,
+                               const std::vector<std::string>& refused_suffixes,
                                const char* refused_phrase) {
   if (path[0] == '\0')
     return "empty name";
@@ -39,8 +40,8 @@ const char* input_name_problem(const char* path, const char* separators, std::si
   if (stem < 0)
     return "no '.' in the name";
   const char* suffix = path + stem;
-  for (const char* const* refused = refused_suffixes; *refused != nullptr; ++refused) {
-    if (equal_ignoring_case(suffix, *refused))
+  for (const std::string& refused : refused_suffixes) {
+    if (equal_ignoring_case(suffix, refused.c_str()))
       return refused_phrase;
   }
   if (static_cast<std::size_t>(stem) + longest_suffix >= capacity)

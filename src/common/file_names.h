@@ -5,6 +5,8 @@
 #define DAREVE_COMMON_FILE_NAMES_H_
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Highest number a numbered name takes: stem.9999.dat, dict.gls.9999.tmp.
 constexpr unsigned max_name_number = 9999;
@@ -20,12 +22,13 @@ long stem_length(const char* path, const char* separators);
 // Returns nullptr when `path` can name an input whose files are made
 // beside it, with its stem's length in *stem: it is not empty, its last
 // component holds a '.', the part from its last '.' on is none of
-// `refused_suffixes` (nullptr-ended) in any letter case (the run would
-// write to the input: `refused_phrase` says so), and every name built
+// `refused_suffixes` in any letter case (the run would write to the
+// input: `refused_phrase` says so), and every name built
 // from the stem fits in `capacity` bytes.  Otherwise returns why not, as
 // a phrase for the user.
 const char* input_name_problem(const char* path, const char* separators, std::size_t capacity,
-                               std::size_t* stem, const char* const* refused_suffixes,
+                               std::size_t* stem,
+                               const std::vector<std::string>& refused_suffixes,
                                const char* refused_phrase);
 
 // Writes the first `head_length` bytes of `head` and then `ending` into

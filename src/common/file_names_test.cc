@@ -10,7 +10,7 @@ const char posix[] = "/";
 const char windows[] = "\\/:";
 
 // What a glossary source run refuses.
-constexpr const char* refused[] = {".dat", ".gls", nullptr};
+const std::vector<std::string> refused = {".dat", ".gls"};
 constexpr char refused_phrase[] = "a name ending in .dat or .gls would be overwritten";
 
 // The stem of `path` as the input rules find it, or "<refused>".

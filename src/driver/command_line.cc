@@ -7,7 +7,6 @@
 #include "common/text_buffer.h"
 #include "text/encoding.h"
 #include "formats/formats.h"
-#include "formats/glossary_format.h"
 
 #ifndef DAREVE_VERSION
 #error "DAREVE_VERSION comes from the project version"
@@ -39,7 +38,7 @@ constexpr char help_format[] =
     "  -d, --description TEXT    the description, not asked (%u bytes)\n"
     "      --source-language NAME  the header's source language (English; %u bytes)\n"
     "      --target-language NAME  the header's target language (English; %u bytes)\n"
-    "      --format NAME         what to write: gls, tsv, stardict, dictd or tbx\n"
+    "      --format NAME         what to write: %s\n"
     "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
     "      --output-dir DIR      write every source into DIR, under its stem\n"
@@ -233,10 +232,10 @@ void complete_options(command_line& line, bool from_stdin) {
   options.encoding_name = settings.encoding != nullptr ? settings.encoding : "";
   if (options.format->utf8_text) {
     options.rules = text_rules::utf8;
-    // The UTF-8 formats decode every text: from UTF-8 unless told.
+    // The UTF-8 formats decode every text: from their default unless told.
     if (options.text_encoding == nullptr) {
-      options.text_encoding = find_encoding("utf-8");
-      options.encoding_name = "utf-8";
+      options.text_encoding = find_encoding(options.format->default_encoding);
+      options.encoding_name = options.format->default_encoding;
     }
   } else {
     options.rules = settings.full_text || settings.encoding != nullptr ? text_rules::full
@@ -247,14 +246,17 @@ void complete_options(command_line& line, bool from_stdin) {
 }  // namespace
 
 std::string help_text() {
-  char text[sizeof help_format + 64];
-  int length = std::snprintf(text, sizeof text, help_format,
-                             static_cast<unsigned>(max_author_length),
-                             static_cast<unsigned>(max_title_length),
-                             static_cast<unsigned>(max_description_length),
-                             static_cast<unsigned>(max_language_length),
-                             static_cast<unsigned>(max_language_length));
-  return std::string(text, static_cast<std::size_t>(length));
+  const std::string formats = format_names_phrase();
+  std::vector<char> text(sizeof help_format + formats.size() + 64);
+  const auto& limits = glossary_source_format().answer_limits;
+  int length = std::snprintf(text.data(), text.size(), help_format,
+                             static_cast<unsigned>(limits[author_field]),
+                             static_cast<unsigned>(limits[title_field]),
+                             static_cast<unsigned>(limits[description_field]),
+                             static_cast<unsigned>(limits[source_language_field]),
+                             static_cast<unsigned>(limits[target_language_field]),
+                             formats.c_str());
+  return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
 std::vector<std::string> option_words() {

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The longest suffix a set adds to the name of its main file, less the
-// main one's: ".dict.dz" for ".ifo", and room for a fresh file's number.
-constexpr std::size_t longest_member_suffix = sizeof(".idx.oft.9999.tmp") - 1;
-
 // Removes whatever `c` made that is still on disk: its work file (the
 // stages remove the payload file and the fresh files themselves).
 void remove_what_was_made(conversion& c) {
@@ -32,7 +28,7 @@ void remove_what_was_made(conversion& c) {
 // has gone is no failure to tell: the run ends as any program in a
 // pipeline ends then (see the driver).
 int fail(conversion& c, const std::string& message) {
-  c.reader_gone = c.failure.cause == nullptr && is_broken_pipe(c.failure.system_error);
+  c.reader_gone = c.failure.cause.empty() && is_broken_pipe(c.failure.system_error);
   if (!c.reader_gone) {
     std::fputs(message.c_str(), c.console);
     report_failure(c.failure);
@@ -54,7 +50,7 @@ std::string name_in_output_dir(const conversion& c) {
   if (!name.empty() && std::strchr(path_separators, name.back()) == nullptr)
     name += path_separators[0];
   name.append(leaf, stem < 0 ? std::strlen(leaf) : static_cast<std::size_t>(stem));
-  return name + c.options->format->suffix;
+  return name + main_suffix(*c.options->format);
 }
 
 // Works out the names of `c` that exist before the run: the input's
@@ -68,9 +64,10 @@ int name_files(conversion& c) {
   const conversion_options& options = *c.options;
   const format_info& format = *options.format;
   if (!c.work_in_temp || c.input.empty()) {
+    const std::string refused_phrase = refused_input_phrase(format);
     const char* problem =
         input_name_problem(c.input.c_str(), path_separators, path_capacity, &c.stem,
-                           format.refused_suffixes, format.refused_phrase);
+                           refused_input_suffixes(format), refused_phrase.c_str());
     if (problem != nullptr) {
       note_failure(c.failure, c.input, problem);
       return 0;
@@ -85,25 +82,21 @@ int name_files(conversion& c) {
   else if (options.output_dir != nullptr)
     name = name_in_output_dir(c);
   else
-    name = c.input.substr(0, c.stem) + format.suffix;
+    name = c.input.substr(0, c.stem) + main_suffix(format);
   // -o names a set by its main file, whose suffix it may leave out.
+  const std::size_t suffix_length = std::strlen(main_suffix(format));
   if (given != nullptr && writes_a_set(format) &&
-      !(name.size() >= std::strlen(format.suffix) &&
-        equal_ignoring_case(name.c_str() + name.size() - std::strlen(format.suffix),
-                            format.suffix)))
-    name += format.suffix;
-  if (name.size() + longest_member_suffix >= path_capacity) {
+      !(name.size() >= suffix_length &&
+        equal_ignoring_case(name.c_str() + name.size() - suffix_length, main_suffix(format))))
+    name += main_suffix(format);
+  if (name.size() + longest_name_growth() >= path_capacity) {
     note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
     return 0;
   }
   add_output_file(c.outputs, name, options.to_stdout);
-  if (writes_a_set(format)) {
-    const std::string base = name.substr(0, name.size() - std::strlen(format.suffix));
-    for (const char* const* suffix = format.member_suffixes; *suffix != nullptr; ++suffix)
-      add_output_file(c.outputs, base + *suffix, false);
-    for (const char* const* suffix = format.stale_suffixes; *suffix != nullptr; ++suffix)
-      add_output_file(c.outputs, base + *suffix, false, true);
-  }
+  const std::string base = name.substr(0, name.size() - suffix_length);
+  for (std::size_t i = 1; i < format.file_count; ++i)
+    add_output_file(c.outputs, base + format.files[i].suffix, false, format.files[i].stale);
   if (options.to_stdout)
     return 1;
   for (output_file& output : c.outputs) {
@@ -147,16 +140,16 @@ void remember_written(const conversion& c, written_outputs& written) {
 }
 
 // Tells on standard error, one line a field in the header's order, which
-// answers of `c` were cut to its format's limits.
+// answers of `c` were cut to its format's limits, where it writes them.
 void report_cut_answers(const conversion& c) {
   static constexpr const char* fields[header_field_count] = {
       "title", "author", "description", "source language", "target language"};
-  const std::size_t* limits = c.options->format->answer_limits;
+  const format_info& format = *c.options->format;
   for (int i = 0; i < header_field_count; ++i) {
-    if (!c.description.cut[i] || limits == nullptr)
+    if (!c.description.cut[i] || !format.asks_questions)
       continue;
-    report_note(c.input, std::string(fields[i]) + " cut to the glossary source's limit of " +
-                             std::to_string(limits[i]) + " bytes");
+    report_note(c.input, std::string(fields[i]) + " cut to " + format.title + "'s limit of " +
+                             std::to_string(format.answer_limits[i]) + " bytes");
   }
 }
 

@@ -64,26 +64,26 @@ bool answer_or_ask(std::FILE* console, const encoding* decode_from, const char* 
 void describe_glossary(const run_settings& settings, conversion& c, console_input& typed) {
   const conversion_options& options = *c.options;
   const format_info& format = *options.format;
+  // The questions name the format: "gls Author:".
+  const std::string name = format.name;
   struct {
     header_field field;
     const char* value;
-    const char* prompt;
+    std::string prompt;
   } const asked[] = {
-      {author_field, settings.author, "gls Author:"},
-      {title_field, settings.title, "gls Title:"},
-      {description_field, settings.description, "gls Description:"},
+      {author_field, settings.author, name + " Author:"},
+      {title_field, settings.title, name + " Title:"},
+      {description_field, settings.description, name + " Description:"},
       {source_language_field,
-       settings.source_language ? settings.source_language : default_language, nullptr},
+       settings.source_language ? settings.source_language : default_language, ""},
       {target_language_field,
-       settings.target_language ? settings.target_language : default_language, nullptr},
+       settings.target_language ? settings.target_language : default_language, ""},
   };
   for (const auto& a : asked) {
-    const std::size_t limit =
-        format.answer_limits != nullptr ? format.answer_limits[a.field] : longest_answer;
-    c.description.cut[a.field] =
-        answer_or_ask(c.console, options.text_encoding, a.value,
-                      format.asks_questions ? a.prompt : nullptr, limit, typed,
-                      c.description.fields[a.field]);
+    const bool ask = format.asks_questions && !a.prompt.empty();
+    c.description.cut[a.field] = answer_or_ask(
+        c.console, options.text_encoding, a.value, ask ? a.prompt.c_str() : nullptr,
+        format.answer_limits[a.field], typed, c.description.fields[a.field]);
   }
 }
 

@@ -84,7 +84,8 @@ int write_contents(conversion& c, run_buffers& buffers) {
     std::fputs(format.label, stdout);
     std::fflush(stdout);
   }
-  std::unique_ptr<term_writer> writer = format.make_writer(c, buffers.output);
+  std::unique_ptr<term_writer> writer =
+      format.make_writer(writer_setup{c.outputs, c.failure, c.input, buffers.output});
   if (!writer->begin(c.description))
     return 0;
   owned_file work(open_for_reading(c.work_file.c_str()));

@@ -1,6 +1,7 @@
 #include "formats/dictd_writer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "output/dictionary_data.h"
 #include "text/utf8.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-// Where each file of the pair stands in the conversion's outputs.
+// The pair, the .index first as -o names it; the .dict holds the data
+// instead of the .dict.dz past dictzip's limit.
 enum member { index_file, dict_dz, dict };
+constexpr format_file files[] = {{".index", false}, {".dict.dz", false}, {".dict", false}};
 
 // The widest line of a definition, in characters.
 constexpr std::size_t line_width = 72;
@@ -58,9 +61,9 @@ struct entry_place {
 
 class dictd_writer : public term_writer {
  public:
-  dictd_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
-    start_spill(spill_, c.failure, c.input, buffers.sink);
-    start_sort(sorter_, by_bytes, sizeof(entry_place), c.failure, c.input);
+  explicit dictd_writer(const writer_setup& setup) : setup_(setup) {
+    start_spill(spill_, setup.failure, setup.input, setup.buffers.sink);
+    start_sort(sorter_, by_bytes, sizeof(entry_place), setup.failure, setup.input);
   }
 
   // The database's own entries come first: before any term of an equal
@@ -117,8 +120,8 @@ class dictd_writer : public term_writer {
 
   // Writes the data: the spill as it is.
   bool write_data() {
-    if (!start_data(data_, c_.outputs[dict_dz], c_.outputs[dict], spill_.size, buffers_.sink,
-                    c_.failure))
+    if (!start_data(data_, setup_.files[dict_dz], setup_.files[dict], spill_.size,
+                    setup_.buffers.sink, setup_.failure))
       return false;
     constexpr std::size_t piece = 64 * 1024;
     for (std::uint64_t at = 0; at < spill_.size;) {
@@ -133,9 +136,9 @@ class dictd_writer : public term_writer {
   }
 
   bool write_index() {
-    output_file& file = c_.outputs[index_file];
+    output_file& file = setup_.files[index_file];
     output_sink sink;
-    start_sink(sink, stream_of(file), file.name, buffers_.sink, c_.failure);
+    start_sink(sink, stream_of(file), file.name, setup_.buffers.sink, setup_.failure);
     std::string line;
     const bool written = each_sorted(sorter_, [&](const sort_entry& entry) {
       const entry_place place = value_of<entry_place>(entry);
@@ -152,18 +155,35 @@ class dictd_writer : public term_writer {
     return written && flush_sink(sink);
   }
 
-  conversion& c_;
-  output_buffers& buffers_;
+  writer_setup setup_;
   text_spill spill_;
   term_sorter sorter_;
   dictionary_data data_;
 };
 
+std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {
+  return std::make_unique<dictd_writer>(setup);
+}
+
+constexpr format_info row() {
+  format_info f;
+  f.name = "dictd";
+  f.label = "dictd";
+  f.title = "dictd";
+  f.files = files;
+  f.file_count = std::size(files);
+  f.utf8_text = true;
+  f.line_breaks = true;
+  f.asks_questions = true;
+  f.left_out_reason = "empty headwords or keys";
+  f.default_encoding = "utf-8";
+  f.make_writer = make_writer;
+  return f;
+}
+
 }  // namespace
 
-std::unique_ptr<term_writer> make_dictd_writer(conversion& c, output_buffers& buffers) {
-  return std::make_unique<dictd_writer>(c, buffers);
-}
+constexpr format_info dictd_format = row();
 
 std::string dictd_headword(std::string_view headword) {
   std::string out;

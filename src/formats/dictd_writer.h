@@ -19,12 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "formats/term_writer.h"
+#include "formats/formats.h"
 
-// Makes the writer of the dictd database of `c`, its files open: c.outputs
-// holds the .index, the .dict.dz and the .dict (the entries go there
-// first).
-std::unique_ptr<term_writer> make_dictd_writer(conversion& c, output_buffers& buffers);
+// Its row of the format table.
+extern const format_info dictd_format;
 
 // The headword as the database shows it: each run of white space one
 // space, both ends trimmed.

@@ -1,17 +1,25 @@
 #include "formats/gls_writer.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "formats/glossary_format.h"
 #include "output/output_sink.h"
 
 namespace {
 
+constexpr format_file files[] = {{".gls", false}};
+
+constexpr send_to_entry send_to[] = {
+    {"Glossary source (dareve)", ""},
+    {"Glossary source, full text (dareve)", "--full-text"},
+};
+
 class gls_writer : public term_writer {
  public:
-  gls_writer(conversion& c, output_buffers& buffers) {
-    output_file& file = c.outputs.front();
-    start_sink(sink_, stream_of(file), file.name, buffers.sink, c.failure);
+  explicit gls_writer(const writer_setup& setup) {
+    output_file& file = setup.files.front();
+    start_sink(sink_, stream_of(file), file.name, setup.buffers.sink, setup.failure);
   }
 
   bool begin(const glossary_description& description) override {
@@ -36,8 +44,28 @@ class gls_writer : public term_writer {
   output_sink sink_;
 };
 
+std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {
+  return std::make_unique<gls_writer>(setup);
+}
+
+constexpr format_info row() {
+  format_info f;
+  f.name = "gls";
+  f.label = "GLS";
+  f.title = "the glossary source";
+  f.files = files;
+  f.file_count = 1;
+  f.asks_questions = true;
+  // The old compiler's limits, in the header's order.
+  f.answer_limits = {max_title_length, max_author_length, max_description_length,
+                     max_language_length, max_language_length};
+  f.writes_empty = true;
+  f.send_to = send_to;
+  f.send_to_count = std::size(send_to);
+  f.make_writer = make_writer;
+  return f;
+}
+
 }  // namespace
 
-std::unique_ptr<term_writer> make_gls_writer(conversion& c, output_buffers& buffers) {
-  return std::make_unique<gls_writer>(c, buffers);
-}
+constexpr format_info gls_format = row();

@@ -1,6 +1,7 @@
 #include "formats/stardict_writer.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/file_names.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
-// Where each file of the set stands in the conversion's outputs.
+// The set, the .ifo first as -o names it; the .dict holds the data
+// instead of the .dict.dz past dictzip's limit, and a reader's cache of an
+// earlier set goes with it.
 enum member { ifo, idx, dict_dz, dict, idx_oft };
+constexpr format_file files[] = {
+    {".ifo", false}, {".idx", false}, {".dict.dz", false}, {".dict", false}, {".idx.oft", true}};
+
+constexpr send_to_entry send_to[] = {{"StarDict dictionary (dareve)", "--format stardict"}};
 
 // The longest headword StarDict's readers take, in bytes.
 constexpr std::size_t longest_headword = 255;
@@ -62,9 +69,9 @@ struct definition_place {
 
 class stardict_writer : public term_writer {
  public:
-  stardict_writer(conversion& c, output_buffers& buffers) : c_(c), buffers_(buffers) {
-    start_spill(spill_, c.failure, c.input, buffers.sink);
-    start_sort(sorter_, stardict_order, sizeof(definition_place), c.failure, c.input);
+  explicit stardict_writer(const writer_setup& setup) : setup_(setup) {
+    start_spill(spill_, setup.failure, setup.input, setup.buffers.sink);
+    start_sort(sorter_, stardict_order, sizeof(definition_place), setup.failure, setup.input);
   }
 
   bool begin(const glossary_description& description) override {
@@ -112,7 +119,8 @@ class stardict_writer : public term_writer {
 
  private:
   term_result too_large() {
-    note_failure(c_.failure, c_.input, "too large for a StarDict dictionary (definitions past 4 GiB)");
+    note_failure(setup_.failure, setup_.input,
+                 "too large for a StarDict dictionary (definitions past 4 GiB)");
     return term_result::failed;
   }
 
@@ -134,9 +142,9 @@ class stardict_writer : public term_writer {
   // text where the data will hold it (write_data lays it out in the same
   // order).  Counts the data's size.
   bool write_index() {
-    output_file& index = c_.outputs[idx];
+    output_file& index = setup_.files[idx];
     output_sink sink;
-    start_sink(sink, stream_of(index), index.name, buffers_.sink, c_.failure);
+    start_sink(sink, stream_of(index), index.name, setup_.buffers.sink, setup_.failure);
     const std::string_view join = html_ ? html_join : text_join;
     std::string headword, line;
     std::uint64_t entry_size = 0;
@@ -179,8 +187,8 @@ class stardict_writer : public term_writer {
   // Writes the data: each entry's definitions, in the index's order, read
   // back from the spill.
   bool write_data() {
-    if (!start_data(data_, c_.outputs[dict_dz], c_.outputs[dict], data_size_, buffers_.sink,
-                    c_.failure))
+    if (!start_data(data_, setup_.files[dict_dz], setup_.files[dict], data_size_,
+                    setup_.buffers.sink, setup_.failure))
       return false;
     const std::string_view join = html_ ? html_join : text_join;
     std::string headword;
@@ -202,7 +210,7 @@ class stardict_writer : public term_writer {
 
   // Writes the .ifo, LF ended, the last line too.
   bool write_description() {
-    output_file& file = c_.outputs[ifo];
+    output_file& file = setup_.files[ifo];
     std::string title = description_.fields[title_field];
     if (title.empty()) {
       const char* name = file.name.c_str();
@@ -218,12 +226,11 @@ class stardict_writer : public term_writer {
       text += "description=" + ifo_value(description_.fields[description_field]) + "\n";
     text += html_ ? "sametypesequence=h\n" : "sametypesequence=m\n";
     output_sink sink;
-    start_sink(sink, stream_of(file), file.name, buffers_.sink, c_.failure);
+    start_sink(sink, stream_of(file), file.name, setup_.buffers.sink, setup_.failure);
     return put(sink, text) && flush_sink(sink);
   }
 
-  conversion& c_;
-  output_buffers& buffers_;
+  writer_setup setup_;
   glossary_description description_;
   text_spill spill_;
   term_sorter sorter_;
@@ -236,11 +243,31 @@ class stardict_writer : public term_writer {
   long long word_count_ = 0;
 };
 
+std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {
+  return std::make_unique<stardict_writer>(setup);
+}
+
+constexpr format_info row() {
+  format_info f;
+  f.name = "stardict";
+  f.label = "StarDict";
+  f.title = "StarDict";
+  f.files = files;
+  f.file_count = std::size(files);
+  f.utf8_text = true;
+  f.line_breaks = true;
+  f.asks_questions = true;
+  f.left_out_reason = "empty headwords";
+  f.default_encoding = "utf-8";
+  f.send_to = send_to;
+  f.send_to_count = std::size(send_to);
+  f.make_writer = make_writer;
+  return f;
+}
+
 }  // namespace
 
-std::unique_ptr<term_writer> make_stardict_writer(conversion& c, output_buffers& buffers) {
-  return std::make_unique<stardict_writer>(c, buffers);
-}
+constexpr format_info stardict_format = row();
 
 int stardict_order(std::string_view a, std::string_view b) {
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string_view>
 
-#include "formats/term_writer.h"
+#include "formats/formats.h"
 
 // Offsets and sizes are 32 bits: the data reaches at most 4 GiB.  A build
 // may set it lower, so that the tests reach the limit with little data.
@@ -33,10 +33,8 @@
 #endif
 constexpr std::uint64_t stardict_most_data = DAREVE_STARDICT_MOST_DATA;
 
-// Makes the writer of the StarDict set of `c`, its files open: c.outputs
-// holds the .ifo, the .idx, the .dict.dz and the .dict (the definitions go
-// there first), then the reader's cache .idx.oft, stale.
-std::unique_ptr<term_writer> make_stardict_writer(conversion& c, output_buffers& buffers);
+// Its row of the format table.
+extern const format_info stardict_format;
 
 // ASCII letters folded, bytes unsigned, ties by the bytes themselves: the
 // order StarDict's readers search their index in (g_ascii_strcasecmp,

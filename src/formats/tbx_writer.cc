@@ -56,11 +56,13 @@ bool put_xml_text(std::string_view text, Put put) {
   return true;
 }
 
+constexpr format_file files[] = {{".tbx", false}};
+
 class tbx_writer : public term_writer {
  public:
-  tbx_writer(conversion& c, output_buffers& buffers) {
-    output_file& file = c.outputs.front();
-    start_sink(sink_, stream_of(file), file.name, buffers.sink, c.failure);
+  explicit tbx_writer(const writer_setup& setup) {
+    output_file& file = setup.files.front();
+    start_sink(sink_, stream_of(file), file.name, setup.buffers.sink, setup.failure);
   }
 
   // What comes before the terms waits for the first of them: without a
@@ -143,11 +145,29 @@ class tbx_writer : public term_writer {
   long long entries_ = 0;
 };
 
+std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {
+  return std::make_unique<tbx_writer>(setup);
+}
+
+constexpr format_info row() {
+  format_info f;
+  f.name = "tbx";
+  f.label = "TBX";
+  f.title = "TBX";
+  f.files = files;
+  f.file_count = 1;
+  f.utf8_text = true;
+  f.line_breaks = true;
+  f.asks_questions = true;
+  f.left_out_reason = "empty headwords";
+  f.default_encoding = "utf-8";
+  f.make_writer = make_writer;
+  return f;
+}
+
 }  // namespace
 
-std::unique_ptr<term_writer> make_tbx_writer(conversion& c, output_buffers& buffers) {
-  return std::make_unique<tbx_writer>(c, buffers);
-}
+constexpr format_info tbx_format = row();
 
 std::string xml_text(std::string_view text) {
   std::string out;

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "formats/term_writer.h"
+#include "formats/formats.h"
 
-// Makes the writer of the TBX file of `c`, its one output file open.
-std::unique_ptr<term_writer> make_tbx_writer(conversion& c, output_buffers& buffers);
+// Its row of the format table.
+extern const format_info tbx_format;
 
 // `text` as XML character data: '&', '<' and '>' escaped, and what XML 1.0
 // forbids (controls other than tab, LF and CR; U+FFFE, U+FFFF) written as

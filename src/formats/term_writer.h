@@ -1,7 +1,8 @@
 // What every format's writer does: begin with the glossary's
 // description, take the terms one by one, finish.  Each writer lays out
-// its own files, which the conversion has named and opened for it (see
-// formats.h); the conversion drives it and prints the progress.
+// its own files, which the driver has named and opened for it from its
+// format's row (formats.h); the driver hands it the terms and prints the
+// progress.
 #ifndef DAREVE_FORMATS_TERM_WRITER_H_
 #define DAREVE_FORMATS_TERM_WRITER_H_
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "common/conversion.h"
+#include "output/output_files.h"
 #include "text/text_rules.h"
 
 // Buffers a writer may take (large: they belong to the run).
@@ -17,18 +19,30 @@ struct output_buffers {
   std::vector<char> sink;  // output_sink's
 };
 
+// What a writer works with, and nothing more: its files, named and open,
+// in the order of its format's files (the main one first); where its
+// failures are noted; the glossary's name as the user gave it, for
+// failures of files the run keeps in the temporary folder; the run's
+// buffers.
+struct writer_setup {
+  std::vector<output_file>& files;
+  failure_note& failure;
+  const std::string& input;
+  output_buffers& buffers;
+};
+
 // What became of a term given to a writer.
 enum class term_result {
   written,
   left_out,  // the format cannot hold it (a headword left empty)
-  failed,    // noted in the conversion
+  failed,    // noted
 };
 
 class term_writer {
  public:
   virtual ~term_writer() = default;
   // Writes what comes before the terms.  Returns true, or false on a
-  // failure (noted in the conversion).
+  // failure (noted).
   virtual bool begin(const glossary_description& description) = 0;
   // Writes one term, or leaves it out.
   virtual term_result add_term(const term_text& text) = 0;

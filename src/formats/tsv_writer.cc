@@ -24,11 +24,13 @@ bool put_escaped(output_sink& sink, std::string_view text) {
   }
 }
 
+constexpr format_file files[] = {{".tsv", false}};
+
 class tsv_writer : public term_writer {
  public:
-  tsv_writer(conversion& c, output_buffers& buffers) {
-    output_file& file = c.outputs.front();
-    start_sink(sink_, stream_of(file), file.name, buffers.sink, c.failure);
+  explicit tsv_writer(const writer_setup& setup) {
+    output_file& file = setup.files.front();
+    start_sink(sink_, stream_of(file), file.name, setup.buffers.sink, setup.failure);
   }
 
   // No header line: every line is a term.
@@ -47,8 +49,26 @@ class tsv_writer : public term_writer {
   output_sink sink_;
 };
 
+std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {
+  return std::make_unique<tsv_writer>(setup);
+}
+
+constexpr format_info row() {
+  format_info f;
+  f.name = "tsv";
+  f.label = "TSV";
+  f.title = "tab-separated text";
+  f.files = files;
+  f.file_count = 1;
+  f.utf8_text = true;
+  f.line_breaks = true;
+  f.writes_empty = true;
+  f.left_out_reason = "empty headwords";
+  f.default_encoding = "utf-8";
+  f.make_writer = make_writer;
+  return f;
+}
+
 }  // namespace
 
-std::unique_ptr<term_writer> make_tsv_writer(conversion& c, output_buffers& buffers) {
-  return std::make_unique<tsv_writer>(c, buffers);
-}
+constexpr format_info tsv_format = row();

@@ -11,6 +11,11 @@
 #include "common/failure.h"
 #include "common/owned_file.h"
 
+// How much longer than its target's name a fresh file's name grows, and
+// that of an earlier file moved aside: ".tmp" or ".old", numbered while
+// taken (".9999.tmp" at most).
+constexpr std::size_t fresh_name_growth = sizeof(".9999.tmp") - 1;
+
 // One file a conversion writes.
 struct output_file {
   std::string name;      // as shown ("dict.gls"; "-" for standard output)
