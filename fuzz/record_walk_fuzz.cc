@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     add_output_file(c.outputs, output, false);
     write_whole_file(work, data, size);
     take_console();
-    FUZZ_CHECK(write_output(c, *buffers) == 1, "the stage succeeds on any stream");
+    FUZZ_CHECK(write_output(c, *buffers), "the stage succeeds on any stream");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
     model_output model =
         check_against_model(output, records, take_console(), rules == text_rules::full);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_output_file(c.outputs, tsv, false);
   write_whole_file(work, data, size);
   take_console();
-  FUZZ_CHECK(write_output(c, *buffers) == 1, "the tab-separated stage succeeds on any stream");
+  FUZZ_CHECK(write_output(c, *buffers), "the tab-separated stage succeeds on any stream");
   const model_output model = model_tsv(records);
   FUZZ_CHECK(read_whole_file(tsv) == model.blocks, "the tab-separated file is the model's");
   FUZZ_CHECK(take_console() == model_console(tsv, model.count, "tsv", "TSV"),

@@ -32,7 +32,7 @@ class FullTextTest : public ConversionTest {
     write_file(path("dict.qdx"), container(gzip(records)));
     run_result full = run({"--full-text", "dict.qdx"});
     EXPECT_EQ(success_console(0x40, "dict.gls", 0, full_count), full.out);
-    EXPECT_EQ(0, full.exit_status) << full.err;
+    EXPECT_FALSE(full.exit_status) << full.err;
     EXPECT_TRUE(default_header() + full_blocks == read_file(path("dict.gls")))
         << "the full text differs:\n" << read_file(path("dict.gls")).substr(0, 2000);
     run_result plain = run({"dict.qdx"});

@@ -50,14 +50,14 @@ const char* input_name_problem(const char* path, const char* separators, std::si
   return nullptr;
 }
 
-int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
+bool make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
                        unsigned number, const char* ending) {
   if (number > max_name_number)
-    return 0;
+    return false;
   char suffix[32];
   int length = number == 0 ? std::snprintf(suffix, sizeof suffix, "%s", ending)
                            : std::snprintf(suffix, sizeof suffix, ".%u%s", number, ending);
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof suffix)
-    return 0;
+    return false;
   return join_text(out, size, head, head_length, suffix);
 }

@@ -33,9 +33,9 @@ const char* input_name_problem(const char* path, const char* separators, std::si
 
 // Writes the first `head_length` bytes of `head` and then `ending` into
 // `out` for number 0, or "." + `number` + `ending` after the head for any
-// other.  Returns 1, or 0 when `number` is above max_name_number or the
+// other.  Returns true, or false when `number` is above max_name_number or the
 // name does not fit in `size` bytes.
-int make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
+bool make_numbered_name(char* out, std::size_t size, const char* head, std::size_t head_length,
                        unsigned number, const char* ending);
 
 #endif  // DAREVE_COMMON_FILE_NAMES_H_

@@ -7,19 +7,19 @@
 #include "common/platform.h"
 #include "common/text_buffer.h"
 
-int resolve_links(const char* path, char* target, std::size_t size) {
+bool resolve_links(const char* path, char* target, std::size_t size) {
   if (!join_text(target, size, path, std::strlen(path), "")) {
     set_system_error(system_error_kind::name_too_long);
-    return 0;
+    return false;
   }
   for (int hop = 0; hop < max_link_hops; ++hop) {
     char destination[path_capacity];
-    int relative = 0;
+    bool relative = false;
     switch (read_link(target, destination, sizeof destination, &relative)) {
       case link_read::none:
-        return 1;
+        return true;
       case link_read::failed:
-        return 0;
+        return false;
       case link_read::link:
         break;
     }
@@ -27,23 +27,23 @@ int resolve_links(const char* path, char* target, std::size_t size) {
     const std::size_t folder = relative ? last_component_start(target, path_separators) : 0;
     if (!join_text(target, size, target, folder, destination)) {
       set_system_error(system_error_kind::name_too_long);
-      return 0;
+      return false;
     }
   }
   set_system_error(system_error_kind::link_loop);
-  return 0;
+  return false;
 }
 
-int same_file(const char* path_a, const char* path_b) {
+bool same_file(const char* path_a, const char* path_b) {
   file_identity a, b;
   return identify_file(path_a, &a) && identify_file(path_b, &b) && same_identity(a, b);
 }
 
-int seek_file(std::FILE* file, std::uint64_t offset) {
+bool seek_file(std::FILE* file, std::uint64_t offset) {
   clear_io_error();
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
     errno = EINVAL;
-    return 0;
+    return false;
   }
   return seek_stream(file, static_cast<std::int64_t>(offset));
 }

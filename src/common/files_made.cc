@@ -26,7 +26,7 @@ made_file* made_file_entry(const char* path) {
 
 }  // namespace
 
-int room_for_made_file(const char* path, int* full) {
+bool room_for_made_file(const char* path, bool* full) {
   *full = made_file_entry(nullptr) == nullptr;
   return !*full && std::strlen(path) < path_capacity;
 }
@@ -44,7 +44,7 @@ void forget_made_file(const char* path) {
     file->used = 0;
 }
 
-void remove_every_made_file(int (*remove)(const char* path)) {
+void remove_every_made_file(void (*remove)(const char* path)) {
   for (made_file& file : files_made) {
     if (file.used)
       remove(file.name);

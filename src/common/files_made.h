@@ -11,10 +11,10 @@
 
 #include "common/platform.h"
 
-// Returns 1 when the registry has room for the file `path`, 0 when it
-// holds max_files_made already (*full set to 1) or `path` is too long
-// (*full set to 0).
-int room_for_made_file(const char* path, int* full);
+// Returns true when the registry has room for the file `path`, false when
+// it holds max_files_made already (*full set to true) or `path` is too
+// long (*full set to false).
+bool room_for_made_file(const char* path, bool* full);
 
 // Counts `path`, just created, among the files the run has made; the
 // caller made sure of room.
@@ -25,6 +25,6 @@ void forget_made_file(const char* path);
 
 // Calls `remove` on the name of every file the run has made.  Safe in a
 // signal handler, as long as `remove` is.
-void remove_every_made_file(int (*remove)(const char* path));
+void remove_every_made_file(void (*remove)(const char* path));
 
 #endif  // DAREVE_COMMON_FILES_MADE_H_

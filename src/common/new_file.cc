@@ -6,7 +6,7 @@
 #include "common/files.h"
 #include "common/text_buffer.h"
 
-int same_entry(const char* a, const char* b) {
+bool same_entry(const char* a, const char* b) {
   std::size_t a_start = last_component_start(a, path_separators);
   std::size_t b_start = last_component_start(b, path_separators);
   const char* a_leaf = a + a_start;
@@ -19,11 +19,11 @@ int same_entry(const char* a, const char* b) {
   }
 #endif
   if (*a_leaf != *b_leaf)
-    return 0;
+    return false;
   char a_folder[path_capacity], b_folder[path_capacity];
   if (!join_text(a_folder, sizeof a_folder, a, a_start, a_start == 0 ? "." : "") ||
       !join_text(b_folder, sizeof b_folder, b, b_start, b_start == 0 ? "." : ""))
-    return 0;
+    return false;
   return same_file(a_folder, b_folder);
 }
 
@@ -35,7 +35,7 @@ std::FILE* create_first_free(char* name, std::size_t size, const char* head,
       break;
     if (avoid != nullptr && same_entry(name, avoid))
       continue;
-    int name_taken = 0;
+    bool name_taken = false;
     std::FILE* file = create_new_file(name, access, &name_taken);
     if (file != nullptr || !name_taken)
       return file;

@@ -8,10 +8,10 @@
 
 #include "common/platform.h"
 
-// Returns 1 when `a` and `b` name one directory entry, whether it exists
+// Returns true when `a` and `b` name one directory entry, whether it exists
 // or not: the same last component (in ASCII letters of any case where the
 // system ignores it) in the same folder.
-int same_entry(const char* a, const char* b);
+bool same_entry(const char* a, const char* b);
 
 // Creates the first of head + `ending`, head + ".1" + `ending`, ...,
 // head + ".9999" + `ending` that no file bears and that is not the entry

@@ -13,12 +13,12 @@ struct file_closer {
 };
 using owned_file = std::unique_ptr<std::FILE, file_closer>;
 
-// Flushes and closes `file`.  Returns 1 when every byte written reached the
-// system and the close succeeded, 0 otherwise.  `file` is empty afterwards.
-inline int close_file(owned_file& file) {
+// Flushes and closes `file`.  Returns true when every byte written reached the
+// system and the close succeeded, false otherwise.  `file` is empty afterwards.
+inline bool close_file(owned_file& file) {
   std::FILE* raw = file.release();
   if (raw == nullptr)
-    return 0;
+    return false;
   clear_io_error();
   int error = std::ferror(raw);
   int flush_failed = std::fflush(raw) != 0;

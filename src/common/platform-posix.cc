@@ -78,10 +78,15 @@ int descriptor_named(const char* path) {
   return descriptor <= INT_MAX ? static_cast<int>(descriptor) : -1;
 }
 
+// Removes `path`, as a signal handler may: its result cannot be acted on.
+void unlink_in_handler(const char* path) {
+  unlink(path);
+}
+
 // The interrupt: removes what the run made, then ends the process by the
 // same signal, now with its default action.  Only async-signal-safe calls.
 extern "C" void end_by_interrupt(int signal_number) {
-  remove_every_made_file(unlink);
+  remove_every_made_file(unlink_in_handler);
   struct sigaction default_action;
   std::memset(&default_action, 0, sizeof default_action);
   default_action.sa_handler = SIG_DFL;
@@ -101,10 +106,10 @@ std::FILE* open_for_reading(const char* path) {
   return std::fopen(path, "rb");
 }
 
-std::FILE* create_new_file(const char* path, file_access access, int* name_taken) {
-  *name_taken = 0;
+std::FILE* create_new_file(const char* path, file_access access, bool* name_taken) {
+  *name_taken = false;
   interrupts_blocked blocked;
-  int full = 0;
+  bool full = false;
   if (!room_for_made_file(path, &full)) {
     errno = full ? EMFILE : ENAMETOOLONG;
     return nullptr;
@@ -151,25 +156,25 @@ std::FILE* open_for_writing_in_place(const char* path) {
 
 // A POSIX shell has expanded every pattern before the program starts:
 // '*' and '?' are bytes of a name.
-int is_wildcard_pattern(const char*) {
-  return 0;
+bool is_wildcard_pattern(const char*) {
+  return false;
 }
 
 std::vector<std::string> matching_files(const char*) {
   return {};
 }
 
-int names_standard_output(const char* path) {
+bool names_standard_output(const char* path) {
   return descriptor_named(path) == 1;
 }
 
-int names_a_stream(const char* path) {
+bool names_a_stream(const char* path) {
   struct stat info;
   return descriptor_named(path) >= 0 ||
          (stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
 }
 
-int remove_file(const char* path) {
+bool remove_file(const char* path) {
   interrupts_blocked blocked;
   int removed = unlink(path) == 0;
   int error = errno;
@@ -179,7 +184,7 @@ int remove_file(const char* path) {
   return removed;
 }
 
-link_read read_link(const char* path, char* destination, std::size_t size, int* relative) {
+link_read read_link(const char* path, char* destination, std::size_t size, bool* relative) {
   // The links behind a descriptor's name lead to no name to replace.
   if (descriptor_named(path) >= 0)
     return link_read::none;
@@ -239,41 +244,41 @@ void copy_metadata(const char* earlier, std::FILE* fresh, const char*) {
   }
 }
 
-int replace_file(const char* fresh_name, const char* target) {
+bool replace_file(const char* fresh_name, const char* target) {
   interrupts_blocked blocked;
   if (rename(fresh_name, target) != 0)
-    return 0;
+    return false;
   forget_made_file(fresh_name);
-  return 1;
+  return true;
 }
 
-int make_folder(const char* path) {
+bool make_folder(const char* path) {
   if (mkdir(path, 0777) == 0)
-    return 1;
+    return true;
   if (errno != EEXIST)
-    return 0;
+    return false;
   struct stat info;
   if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
-    return 1;
+    return true;
   errno = ENOTDIR;
-  return 0;
+  return false;
 }
 
-int name_taken(const char* path) {
+bool name_taken(const char* path) {
   struct stat info;
   return lstat(path, &info) == 0;
 }
 
-int identify_file(const char* path, file_identity* identity) {
+bool identify_file(const char* path, file_identity* identity) {
   struct stat info;
   if (stat(path, &info) != 0)
-    return 0;
+    return false;
   identity->device = static_cast<std::uint64_t>(info.st_dev);
   identity->index = static_cast<std::uint64_t>(info.st_ino);
-  return 1;
+  return true;
 }
 
-int temp_directory(char* dir, std::size_t size) {
+bool temp_directory(char* dir, std::size_t size) {
   const char* base = getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0')
     base = "/tmp";
@@ -286,26 +291,26 @@ unsigned process_number() {
   return static_cast<unsigned>(getpid());
 }
 
-int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
+bool write_stream(std::FILE* file, const void* bytes, std::size_t count) {
   clear_io_error();
   return count == 0 || std::fwrite(bytes, 1, count, file) == count;
 }
 
-int seek_stream(std::FILE* file, std::int64_t offset) {
+bool seek_stream(std::FILE* file, std::int64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-int is_interactive(std::FILE* stream) {
+bool is_interactive(std::FILE* stream) {
   return isatty(fileno(stream)) == 1;
 }
 
-int is_console(std::FILE*) {
-  return 0;
+bool is_console(std::FILE*) {
+  return false;
 }
 
-int read_console_line(std::FILE*, char*, std::size_t, console_input&) {
-  return 0;
+bool read_console_line(std::FILE*, char*, std::size_t, console_input&) {
+  return false;
 }
 
 unsigned long processes_on_console() {
@@ -334,15 +339,15 @@ void describe_system_error(int code, char* out, std::size_t size) {
   std::snprintf(out, size, "%s", std::strerror(code));
 }
 
-int ignore_broken_pipe() {
+bool ignore_broken_pipe() {
   return signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 }
 
-int is_broken_pipe(int code) {
+bool is_broken_pipe(int code) {
   return code == EPIPE;
 }
 
-int end_by_broken_pipe(int caller_ignored) {
+int end_by_broken_pipe(bool caller_ignored) {
   if (caller_ignored)
     return 1;
   signal(SIGPIPE, SIG_DFL);

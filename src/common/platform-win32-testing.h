@@ -13,10 +13,10 @@ void sort_names_as_listed(std::vector<std::string>& names);
 
 // Reads the destination of a symbolic link from its reparse data (`size`
 // bytes at `data`, as FSCTL_GET_REPARSE_POINT gives them) into `out`, in
-// UTF-8, and sets *relative to 1 when it is relative to the link's
-// folder.  Returns 1, or 0 when the data is no symbolic link's, is
+// UTF-8, and sets *relative to true when it is relative to the link's
+// folder.  Returns true, or false when the data is no symbolic link's, is
 // malformed, or the name does not fit.
-int symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
-                        int* relative);
+bool symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
+                        bool* relative);
 
 #endif  // DAREVE_COMMON_PLATFORM_WIN32_TESTING_H_

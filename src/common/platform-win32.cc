@@ -41,29 +41,29 @@ struct wide_name {
 };
 
 // Converts the UTF-8 `path` to UTF-16 in `out`; a long path is made
-// absolute in the \\?\ (or \\?\UNC\) form.  Returns 1, or 0 when `path` is
+// absolute in the \\?\ (or \\?\UNC\) form.  Returns true, or false when `path` is
 // no valid UTF-8 or does not fit.
-int wide_path(const char* path, wide_name& out) {
+bool wide_path(const char* path, wide_name& out) {
   wchar_t given[wide_capacity];
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given,
                           static_cast<int>(wide_capacity)) <= 0)
-    return 0;
+    return false;
   wchar_t full[wide_capacity];
   DWORD length = GetFullPathNameW(given, static_cast<DWORD>(wide_capacity), full, nullptr);
   if (length == 0 || length >= wide_capacity)
-    return 0;
+    return false;
   if (length < long_path_length || std::wcsncmp(full, L"\\\\?\\", 4) == 0) {
     std::wcscpy(out.text, length < long_path_length ? given : full);
-    return 1;
+    return true;
   }
   const bool unc = std::wcsncmp(full, L"\\\\", 2) == 0;
   const wchar_t* prefix = unc ? L"\\\\?\\UNC\\" : L"\\\\?\\";
   const wchar_t* rest = unc ? full + 2 : full;
   if (std::wcslen(prefix) + std::wcslen(rest) >= wide_capacity)
-    return 0;
+    return false;
   std::wcscpy(out.text, prefix);
   std::wcscat(out.text, rest);
-  return 1;
+  return true;
 }
 
 // Opens `path` with CreateFileW.  INVALID_HANDLE_VALUE on failure, with
@@ -101,24 +101,24 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
   return file;
 }
 
-// Fills `info` for the file at `path`.  Returns 1, or 0 on failure.
-int file_information(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+// Fills `info` for the file at `path`.  Returns true, or false on failure.
+bool file_information(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
   HANDLE handle = create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE)
-    return 0;
+    return false;
   BOOL ok = GetFileInformationByHandle(handle, info);
   CloseHandle(handle);
   return ok != 0;
 }
 
-// Returns 1 when `handle` is a console.
+// Returns true when `handle` is a console.
 // The system's handle behind the C stream `stream`.
 HANDLE handle_of(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
-int is_console_handle(HANDLE handle) {
+bool is_console_handle(HANDLE handle) {
   DWORD mode;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
@@ -149,7 +149,12 @@ class files_made_locked {
 };
 
 // Deletes `path` by its name (defined below).
-int delete_by_name(const char* path);
+bool delete_by_name(const char* path);
+
+// Deletes `path` for the interrupt, which cannot act on the result.
+void delete_in_handler(const char* path) {
+  delete_by_name(path);
+}
 
 // Ctrl-C, Ctrl-Break or the console closing: removes what the run made and
 // ends the process with the status of a Ctrl-C exit.  Every file of ours
@@ -164,7 +169,7 @@ BOOL WINAPI end_by_interrupt(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       EnterCriticalSection(&files_made_lock());
-      remove_every_made_file(delete_by_name);
+      remove_every_made_file(delete_in_handler);
       TerminateProcess(GetCurrentProcess(), control_c_exit);
       ExitProcess(control_c_exit);
     default:
@@ -181,16 +186,16 @@ HANDLE reading_handle(const char* path) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
 
-int delete_by_name(const char* path) {
+bool delete_by_name(const char* path) {
   wide_name wide;
   return wide_path(path, wide) && DeleteFileW(wide.text) != 0;
 }
 
 }  // namespace
 
-int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
+bool utf8_from_wide(const wchar_t* wide, char* out, std::size_t size) {
   if (size == 0 || size > 0x7FFFFFFF)
-    return 0;
+    return false;
   return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out,
                              static_cast<int>(size), nullptr, nullptr) > 0;
 }
@@ -202,7 +207,7 @@ std::FILE* open_for_reading(const char* path) {
 // GetTempPath returns at most MAX_PATH characters, so the folder is found
 // here the way it documents: TMP, then TEMP, then USERPROFILE, and only
 // then the system's own answer.
-int temp_directory(char* dir, std::size_t size) {
+bool temp_directory(char* dir, std::size_t size) {
   wchar_t wide[wide_capacity];
   DWORD length = 0;
   for (const wchar_t* variable : {L"TMP", L"TEMP", L"USERPROFILE"}) {
@@ -214,7 +219,7 @@ int temp_directory(char* dir, std::size_t size) {
   if (length == 0)
     length = GetTempPathW(static_cast<DWORD>(wide_capacity - 1), wide);
   if (length == 0 || length >= wide_capacity - 1)
-    return 0;
+    return false;
   if (wide[length - 1] != L'\\' && wide[length - 1] != L'/') {
     wide[length] = L'\\';
     wide[length + 1] = L'\0';
@@ -225,10 +230,10 @@ int temp_directory(char* dir, std::size_t size) {
 // The temporary folder is the user's own: every new file is private to its
 // owner there already, so `access` changes nothing.  Delete sharing lets
 // an interrupt remove the file while it is open.
-std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
-  *name_taken = 0;
+std::FILE* create_new_file(const char* path, file_access, bool* name_taken) {
+  *name_taken = false;
   files_made_locked locked;
-  int full = 0;
+  bool full = false;
   if (!room_for_made_file(path, &full)) {
     SetLastError(full ? ERROR_TOO_MANY_OPEN_FILES : ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
@@ -251,7 +256,7 @@ std::FILE* create_new_file(const char* path, file_access, int* name_taken) {
   return file;
 }
 
-int remove_file(const char* path) {
+bool remove_file(const char* path) {
   files_made_locked locked;
   int removed = delete_by_name(path);
   DWORD error = GetLastError();
@@ -261,11 +266,11 @@ int remove_file(const char* path) {
   return removed;
 }
 
-int names_standard_output(const char*) {
-  return 0;
+bool names_standard_output(const char*) {
+  return false;
 }
 
-int names_a_stream(const char* path) {
+bool names_a_stream(const char* path) {
   // \\.\ names devices and pipes, not files.
   return std::strncmp(path, "\\\\.\\", 4) == 0 || std::strncmp(path, "//./", 4) == 0;
 }
@@ -328,25 +333,25 @@ DWORD read_reparse_data(const wide_name& path, DWORD* data, DWORD size) {
 
 }  // namespace
 
-int symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
-                        int* relative) {
+bool symlink_destination(const void* data, std::size_t size, char* out, std::size_t out_size,
+                        bool* relative) {
   symlink_reparse_data head;
   if (size < sizeof head)
-    return 0;
+    return false;
   std::memcpy(&head, data, sizeof head);
   if (head.tag != symlink_tag)
-    return 0;
+    return false;
   // The name shown to users is the path as the link was made; the
   // substitute name is the system's form of it (\??\C:\...).
   bool printed = head.print_name_length > 0;
   std::size_t offset = printed ? head.print_name_offset : head.substitute_name_offset;
   std::size_t length = printed ? head.print_name_length : head.substitute_name_length;
   if (sizeof head + offset + length > size || length % 2 != 0 || length == 0)
-    return 0;
+    return false;
   wchar_t name[wide_capacity];
   std::size_t units = length / 2;
   if (units + 1 > wide_capacity)
-    return 0;
+    return false;
   std::memcpy(name, static_cast<const unsigned char*>(data) + sizeof head + offset, length);
   name[units] = L'\0';
   // \??\ names the system's own namespace; \\?\ is its Win32 form.
@@ -359,13 +364,13 @@ int symlink_destination(const void* data, std::size_t size, char* out, std::size
 namespace {
 
 // Converts the UTF-8 `text` to UTF-16 in upper case, as Windows compares
-// names ignoring case.  Returns 1, or 0 when it is no valid UTF-8 or does
+// names ignoring case.  Returns true, or false when it is no valid UTF-8 or does
 // not fit.
-int upper_wide(const char* text, wchar_t* out, std::size_t size) {
+bool upper_wide(const char* text, wchar_t* out, std::size_t size) {
   wchar_t wide[wide_capacity];
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
                           static_cast<int>(wide_capacity)) <= 0)
-    return 0;
+    return false;
   return LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide, -1, out,
                        static_cast<int>(size), nullptr, nullptr, 0) > 0;
 }
@@ -377,9 +382,9 @@ std::size_t character_units(const wchar_t* text) {
                                                                                           : 1;
 }
 
-// Returns 1 when `name` matches `pattern`, both in upper case: '*' any
+// Returns true when `name` matches `pattern`, both in upper case: '*' any
 // run of characters, '?' one character, anything else itself.
-int wildcard_match(const wchar_t* pattern, const wchar_t* name) {
+bool wildcard_match(const wchar_t* pattern, const wchar_t* name) {
   const wchar_t* star = nullptr;  // the last '*' seen, and where its run
   const wchar_t* resume = nullptr;  // of the name would go on
   while (*name != L'\0') {
@@ -397,7 +402,7 @@ int wildcard_match(const wchar_t* pattern, const wchar_t* name) {
       resume += character_units(resume);
       name = resume;
     } else {
-      return 0;
+      return false;
     }
   }
   while (*pattern == L'*')
@@ -433,7 +438,7 @@ void sort_names_as_listed(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(), listed_before);
 }
 
-int is_wildcard_pattern(const char* path) {
+bool is_wildcard_pattern(const char* path) {
   const char* leaf = path + last_component_start(path, path_separators);
   return std::strpbrk(leaf, "*?") != nullptr;
 }
@@ -467,7 +472,7 @@ std::vector<std::string> matching_files(const char* pattern) {
   return found;
 }
 
-link_read read_link(const char* path, char* destination, std::size_t size, int* relative) {
+link_read read_link(const char* path, char* destination, std::size_t size, bool* relative) {
   wide_name wide;
   if (!wide_path(path, wide))
     return link_read::none;  // no file can have that name: the calls on it will say so
@@ -538,55 +543,55 @@ void copy_metadata(const char* earlier, std::FILE*, const char* fresh_name) {
     SetFileAttributesW(to.text, attributes & kept_attributes);
 }
 
-int replace_file(const char* fresh_name, const char* target) {
+bool replace_file(const char* fresh_name, const char* target) {
   wide_name from, to;
   if (!wide_path(fresh_name, from) || !wide_path(target, to)) {
     SetLastError(ERROR_INVALID_NAME);
-    return 0;
+    return false;
   }
   files_made_locked locked;
   if (!MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return 0;
+    return false;
   forget_made_file(fresh_name);
-  return 1;
+  return true;
 }
 
-int make_folder(const char* path) {
+bool make_folder(const char* path) {
   wide_name wide;
   if (!wide_path(path, wide)) {
     SetLastError(ERROR_INVALID_NAME);
-    return 0;
+    return false;
   }
   if (CreateDirectoryW(wide.text, nullptr))
-    return 1;
+    return true;
   if (GetLastError() != ERROR_ALREADY_EXISTS)
-    return 0;
+    return false;
   DWORD attributes = GetFileAttributesW(wide.text);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return 1;
+    return true;
   SetLastError(ERROR_DIRECTORY);
-  return 0;
+  return false;
 }
 
-int name_taken(const char* path) {
+bool name_taken(const char* path) {
   wide_name wide;
   return wide_path(path, wide) && GetFileAttributesW(wide.text) != INVALID_FILE_ATTRIBUTES;
 }
 
-int identify_file(const char* path, file_identity* identity) {
+bool identify_file(const char* path, file_identity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!file_information(path, &info))
-    return 0;
+    return false;
   identity->device = info.dwVolumeSerialNumber;
   identity->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return 1;
+  return true;
 }
 
-int is_interactive(std::FILE* stream) {
+bool is_interactive(std::FILE* stream) {
   return _isatty(_fileno(stream)) != 0;
 }
 
-int is_console(std::FILE* stream) {
+bool is_console(std::FILE* stream) {
   return is_console_handle(handle_of(stream));
 }
 
@@ -610,10 +615,10 @@ long next_typed_unit(HANDLE console, console_input& typed) {
   return typed.units[typed.next++];
 }
 
-int read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed) {
+bool read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed) {
   HANDLE console = handle_of(in);
   if (!is_console_handle(console) || size == 0)
-    return 0;
+    return false;
   // Enough for the longest answer kept; the rest of a line is dropped.
   std::vector<wchar_t> kept(4096);
   std::size_t length = 0;
@@ -629,7 +634,7 @@ int read_console_line(std::FILE* in, char* line, std::size_t size, console_input
     kept[--length] = L'\0';
   if (length == 0)
     line[0] = '\0';
-  return 1;
+  return true;
 }
 
 unsigned long processes_on_console() {
@@ -641,17 +646,17 @@ unsigned process_number() {
   return static_cast<unsigned>(GetCurrentProcessId() ^ GetTickCount());
 }
 
-int ignore_broken_pipe() {
+bool ignore_broken_pipe() {
   // Windows has no SIGPIPE: a write to a closed pipe simply fails.
-  return 0;
+  return false;
 }
 
-int is_broken_pipe(int code) {
+bool is_broken_pipe(int code) {
   return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED ||
          code == -EPIPE;
 }
 
-int end_by_broken_pipe(int) {
+int end_by_broken_pipe(bool) {
   return 1;
 }
 
@@ -725,15 +730,15 @@ void describe_system_error(int code, char* out, std::size_t size) {
 // reader's going cuts short succeeds for the bytes it took, and the C
 // runtime reports that as a failure without the system's cause; the next
 // WriteFile says the reader has gone.
-int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
+bool write_stream(std::FILE* file, const void* bytes, std::size_t count) {
   clear_io_error();
   if (count == 0)
-    return 1;
+    return true;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE)
     return std::fwrite(bytes, 1, count, file) == count;
   if (std::fflush(file) != 0)
-    return 0;
+    return false;
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
     const DWORD chunk = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
@@ -741,19 +746,19 @@ int write_stream(std::FILE* file, const void* bytes, std::size_t count) {
     if (!WriteFile(handle, next, chunk, &written, nullptr)) {
       _doserrno = GetLastError();
       errno = EPIPE;
-      return 0;
+      return false;
     }
     if (written == 0) {  // no progress and no cause: as the C runtime says it
       _doserrno = 0;
       errno = EIO;
-      return 0;
+      return false;
     }
     next += written;
     count -= written;
   }
-  return 1;
+  return true;
 }
 
-int seek_stream(std::FILE* file, std::int64_t offset) {
+bool seek_stream(std::FILE* file, std::int64_t offset) {
   return _fseeki64(file, offset, SEEK_SET) == 0;
 }

@@ -41,23 +41,23 @@ enum class file_access {
 // Creates `path` for binary writing only if no file of that name exists,
 // so an existing file is never truncated, and counts it among the files
 // the run has made.  Returns nullptr on failure (also when the run holds
-// max_files_made already) and sets *name_taken to 1 when the failure was
-// an existing file, else 0.
-std::FILE* create_new_file(const char* path, file_access access, int* name_taken);
+// max_files_made already) and sets *name_taken to true when the failure
+// was an existing file, else false.
+std::FILE* create_new_file(const char* path, file_access access, bool* name_taken);
 
 // Standard input and standard output, set to binary mode (on Windows; on
 // POSIX there is no other).
 std::FILE* standard_input_in_binary();
 std::FILE* standard_output_in_binary();
 
-// Returns 1 when `path` names this process's standard output itself (on
-// POSIX /dev/stdout, /dev/fd/1, /proc/self/fd/1), else 0.
-int names_standard_output(const char* path);
+// Returns true when `path` names this process's standard output itself (on
+// POSIX /dev/stdout, /dev/fd/1, /proc/self/fd/1), else false.
+bool names_standard_output(const char* path);
 
-// Returns 1 when `path` names a stream rather than a file: a descriptor
+// Returns true when `path` names a stream rather than a file: a descriptor
 // of this process (/dev/stdout, /dev/fd/N), or through its links a FIFO
-// or a device (on Windows a \\.\ name), else 0.
-int names_a_stream(const char* path);
+// or a device (on Windows a \\.\ name), else false.
+bool names_a_stream(const char* path);
 
 // Opens the existing `path` for binary writing in place, truncating it;
 // a name that stands for a descriptor of this process (/dev/stdout,
@@ -65,9 +65,9 @@ int names_a_stream(const char* path);
 // Returns nullptr on failure.
 std::FILE* open_for_writing_in_place(const char* path);
 
-// Removes the file `path`, no longer one the run has made.  Returns 1 on
-// success, 0 on failure.
-int remove_file(const char* path);
+// Removes the file `path`, no longer one the run has made.  Returns true on
+// success, false on failure.
+bool remove_file(const char* path);
 
 // What read_link found at a name.
 enum class link_read {
@@ -78,9 +78,9 @@ enum class link_read {
 };
 
 // Reads the destination of the symbolic link `path`, if it is one, into
-// `destination` (`size` bytes), and sets *relative to 1 when it is
+// `destination` (`size` bytes), and sets *relative to true when it is
 // relative to the link's folder.
-link_read read_link(const char* path, char* destination, std::size_t size, int* relative);
+link_read read_link(const char* path, char* destination, std::size_t size, bool* relative);
 
 // Errors of the portable code built on this layer, set as the system's.
 enum class system_error_kind { name_too_long, link_loop };
@@ -109,18 +109,18 @@ void copy_metadata(const char* earlier, std::FILE* fresh, const char* fresh_name
 
 // Puts the complete, closed file `fresh_name` in place of `target` in one
 // step; from then on it is the user's, no longer one the run has made.
-// Returns 1, or 0 on failure, leaving both files as they were.
-int replace_file(const char* fresh_name, const char* target);
+// Returns true, or false on failure, leaving both files as they were.
+bool replace_file(const char* fresh_name, const char* target);
 
 // Makes the folder `path` (one level: its parent must exist), unless a
-// folder of that name is there already.  Returns 1 when the folder is
-// there, 0 otherwise (the system's error set; a file of that name is no
+// folder of that name is there already.  Returns true when the folder is
+// there, false otherwise (the system's error set; a file of that name is no
 // folder).
-int make_folder(const char* path);
+bool make_folder(const char* path);
 
-// Returns 1 when something (a file, a folder, a link, even a dangling one)
+// Returns true when something (a file, a folder, a link, even a dangling one)
 // bears the name `path`.
-int name_taken(const char* path);
+bool name_taken(const char* path);
 
 // What tells one file from every other while it exists: its device (or
 // volume) and its number there.
@@ -129,38 +129,39 @@ struct file_identity {
   std::uint64_t index;
 };
 
-// Stores in *identity the identity of the file `path` leads to.  Returns 1,
-// or 0 when there is none.
-int identify_file(const char* path, file_identity* identity);
+// Stores in *identity the identity of the file `path` leads to.  Returns
+// true, or false when there is none.
+bool identify_file(const char* path, file_identity* identity);
 
 constexpr bool same_identity(const file_identity& a, const file_identity& b) {
   return a.device == b.device && a.index == b.index;
 }
 
 // Writes the system's temporary directory into `dir`, ending with a
-// separator.  Returns 1, or 0 when it does not fit or cannot be found.
-int temp_directory(char* dir, std::size_t size);
+// separator.  Returns true, or false when it does not fit or cannot be found.
+bool temp_directory(char* dir, std::size_t size);
 
 // A number that differs between processes running at the same time.
 unsigned process_number();
 
 // Writes the `count` bytes at `bytes` to `file` (none: nothing to do).
-// Returns 1, or 0 on failure, whose cause last_io_error tells: the error
+// Returns true, or false on failure, whose cause last_io_error tells: the error
 // is cleared first.
-int write_stream(std::FILE* file, const void* bytes, std::size_t count);
+bool write_stream(std::FILE* file, const void* bytes, std::size_t count);
 
-// Moves `file` to the absolute `offset`.  Returns 1, or 0 on failure (a C
+// Moves `file` to the absolute `offset`.  Returns true, or false on failure (a C
 // stream failure: see last_io_error).
-int seek_stream(std::FILE* file, std::int64_t offset);
+bool seek_stream(std::FILE* file, std::int64_t offset);
 
 // --- Console ---
 
-// Returns 1 when `stream` is a terminal (someone watches it live), else 0.
-int is_interactive(std::FILE* stream);
+// Returns true when `stream` is a terminal (someone watches it live), else
+// false.
+bool is_interactive(std::FILE* stream);
 
-// Returns 1 when `stream` is a console window's own input or output
-// (never on POSIX), else 0.
-int is_console(std::FILE* stream);
+// Returns true when `stream` is a console window's own input or output
+// (never on POSIX), else false.
+bool is_console(std::FILE* stream);
 
 // The number of processes attached to this process's console window; 0
 // when there is none (always on POSIX).
@@ -177,10 +178,10 @@ struct console_input {
 // Reads one line typed at the console window that `in` is, as Unicode,
 // into `line` (`size` bytes) as UTF-8 without its line end: as much of
 // it as fits whole characters, the rest of the line read and dropped;
-// `typed` keeps what was typed ahead.  Returns 1, or 0 when `in` is no
+// `typed` keeps what was typed ahead.  Returns true, or false when `in` is no
 // console window (always on POSIX: a terminal gives bytes) and nothing
 // was read.  At the end of the console's input the line is empty.
-int read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed);
+bool read_console_line(std::FILE* in, char* line, std::size_t size, console_input& typed);
 
 // Writes the name (or any text) `name` to `stream`, standard output or
 // standard error, so that it shows as written: on a Windows console as
@@ -209,11 +210,11 @@ void describe_system_error(int code, char* out, std::size_t size);
 
 // --- Wildcards ---
 
-// Returns 1 when the last component of `path` holds a '*' or a '?', which
+// Returns true when the last component of `path` holds a '*' or a '?', which
 // no Windows file name does: it is a pattern for the shell's expansion,
-// which Windows leaves to each program.  Always 0 on POSIX, where the
+// which Windows leaves to each program.  Always false on POSIX, where the
 // shell has expanded every pattern.
-int is_wildcard_pattern(const char* path);
+bool is_wildcard_pattern(const char* path);
 
 // Returns the paths of the files, not folders, in the folder of
 // `pattern` whose long name matches its last component: '*' stands for
@@ -225,9 +226,9 @@ std::vector<std::string> matching_files(const char* pattern);
 
 #ifdef _WIN32
 // Converts the UTF-16 text `wide` to UTF-8 in `out` (`size` bytes).
-// Returns 1, or 0 when `wide` is no valid UTF-16 (a lone surrogate) or
+// Returns true, or false when `wide` is no valid UTF-16 (a lone surrogate) or
 // the result does not fit.
-int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
+bool utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 
 #endif
 
@@ -235,18 +236,18 @@ int utf8_from_wide(const wchar_t* wide, char* out, std::size_t size);
 
 // Keeps the run alive when standard output is a pipe whose reader has
 // gone: writes to it then fail quietly instead of ending the process.
-// Returns 1 when the caller had left SIGPIPE ignored already (always 0 on
+// Returns true when the caller had left SIGPIPE ignored already (always false on
 // Windows, which has no SIGPIPE).
-int ignore_broken_pipe();
+bool ignore_broken_pipe();
 
-// Returns 1 when the system's error `code` says that a pipe's reader has
+// Returns true when the system's error `code` says that a pipe's reader has
 // gone (EPIPE; on Windows a broken, closing or disconnected pipe).
-int is_broken_pipe(int code);
+bool is_broken_pipe(int code);
 
 // Ends the run as a program whose pipe's reader has gone ends: by
 // SIGPIPE, unless `caller_ignored` it (see ignore_broken_pipe).  Returns
 // the exit status to end with otherwise (1; always so on Windows).
-int end_by_broken_pipe(int caller_ignored);
+int end_by_broken_pipe(bool caller_ignored);
 
 // From now on an interrupt (Ctrl-C, and on POSIX SIGTERM and SIGHUP; on
 // Windows Ctrl-Break and closing the console) removes every file the run

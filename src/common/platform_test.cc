@@ -25,7 +25,7 @@ namespace {
 
 TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   char dir[path_capacity];
-  ASSERT_EQ(1, temp_directory(dir, sizeof dir));
+  ASSERT_TRUE(temp_directory(dir, sizeof dir));
   std::size_t dir_length = std::strlen(dir);
   ASSERT_GT(dir_length, 0u);
   EXPECT_NE(nullptr, std::strchr(path_separators, dir[dir_length - 1])) << dir;
@@ -43,11 +43,11 @@ TEST(Platform, TemporaryFileIsNewUniqueAndInTheTemporaryDirectory) {
   ASSERT_EQ(0, stat(first, &info));
   EXPECT_EQ(0600u, info.st_mode & 0777u);
 #endif
-  EXPECT_EQ(1, close_file(a));
-  EXPECT_EQ(1, close_file(b));
-  EXPECT_EQ(1, remove_file(first));
-  EXPECT_EQ(1, remove_file(second));
-  EXPECT_EQ(0, remove_file(first));
+  EXPECT_TRUE(close_file(a));
+  EXPECT_TRUE(close_file(b));
+  EXPECT_TRUE(remove_file(first));
+  EXPECT_TRUE(remove_file(second));
+  EXPECT_FALSE(remove_file(first));
 }
 
 TEST(Platform, TheRunHoldsAtMostItsShareOfNewFiles) {
@@ -59,12 +59,12 @@ TEST(Platform, TheRunHoldsAtMostItsShareOfNewFiles) {
     ASSERT_TRUE(file) << i;
   }
   EXPECT_EQ(nullptr, create_temp_file("qdx", ".tmp", names[max_files_made], path_capacity));
-  EXPECT_EQ(1, remove_file(names[0]));
+  EXPECT_TRUE(remove_file(names[0]));
   owned_file again(create_temp_file("qdx", ".tmp", names[0], sizeof names[0]));
   EXPECT_TRUE(again);
   again.reset();
   for (std::size_t i = 0; i < max_files_made; ++i)
-    EXPECT_EQ(1, remove_file(names[i])) << i;
+    EXPECT_TRUE(remove_file(names[i])) << i;
 }
 
 TEST(Platform, AFailedStreamCallIsToldByItsOwnCause) {
@@ -75,7 +75,7 @@ TEST(Platform, AFailedStreamCallIsToldByItsOwnCause) {
 #endif
   owned_file file(std::tmpfile());
   ASSERT_TRUE(file);
-  EXPECT_EQ(0, seek_file(file.get(), UINT64_MAX));
+  EXPECT_FALSE(seek_file(file.get(), UINT64_MAX));
   char cause[512], invalid[512];
   describe_system_error(last_io_error(), cause, sizeof cause);
 #ifdef _WIN32
@@ -96,11 +96,11 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   owned_file temp(create_temp_file("qdx", ".tmp", name, sizeof name));
   ASSERT_TRUE(temp);
   ASSERT_EQ(1, std::fputs("kept", temp.get()) >= 0);
-  ASSERT_EQ(1, close_file(temp));
+  ASSERT_TRUE(close_file(temp));
 
-  int name_taken = 0;
+  bool name_taken = false;
   EXPECT_EQ(nullptr, create_new_file(name, file_access::usual, &name_taken));
-  EXPECT_EQ(1, name_taken);
+  EXPECT_TRUE(name_taken);
   owned_file check(std::fopen(name, "rb"));
   char text[8] = {};
   ASSERT_TRUE(check);
@@ -111,18 +111,18 @@ TEST(Platform, NewFileNeverReplacesAnExistingOne) {
   std::string fresh = std::string(name) + ".new";
   owned_file created(create_new_file(fresh.c_str(), file_access::usual, &name_taken));
   EXPECT_TRUE(created);
-  EXPECT_EQ(0, name_taken);
-  EXPECT_EQ(1, close_file(created));
+  EXPECT_FALSE(name_taken);
+  EXPECT_TRUE(close_file(created));
 
   std::string missing_dir = std::string(name) + ".none/x";
   EXPECT_EQ(nullptr, create_new_file(missing_dir.c_str(), file_access::usual, &name_taken));
-  EXPECT_EQ(0, name_taken);
+  EXPECT_FALSE(name_taken);
 
-  EXPECT_EQ(1, same_file(name, name));
-  EXPECT_EQ(0, same_file(name, fresh.c_str()));
-  EXPECT_EQ(0, same_file(name, missing_dir.c_str()));
-  EXPECT_EQ(1, remove_file(fresh.c_str()));
-  EXPECT_EQ(1, remove_file(name));
+  EXPECT_TRUE(same_file(name, name));
+  EXPECT_FALSE(same_file(name, fresh.c_str()));
+  EXPECT_FALSE(same_file(name, missing_dir.c_str()));
+  EXPECT_TRUE(remove_file(fresh.c_str()));
+  EXPECT_TRUE(remove_file(name));
 }
 
 }  // namespace
@@ -132,15 +132,15 @@ namespace {
 #ifdef _WIN32
 TEST(Platform, WideNamesBecomeUtf8AndInvalidOnesAreRefused) {
   char out[64];
-  ASSERT_EQ(1, utf8_from_wide(L"\u0413\u043B.qdx", out, sizeof out));
+  ASSERT_TRUE(utf8_from_wide(L"\u0413\u043B.qdx", out, sizeof out));
   EXPECT_STREQ("\xD0\x93\xD0\xBB.qdx", out);
-  ASSERT_EQ(1, utf8_from_wide(L"\U0001F600.qdx", out, sizeof out));  // a surrogate pair
+  ASSERT_TRUE(utf8_from_wide(L"\U0001F600.qdx", out, sizeof out));  // a surrogate pair
   EXPECT_STREQ("\xF0\x9F\x98\x80.qdx", out);
   const wchar_t lone_high[] = {L'a', 0xD800, L'.', L'q', 0};
   const wchar_t lone_low[] = {0xDC00, L'.', L'q', 0};
-  EXPECT_EQ(0, utf8_from_wide(lone_high, out, sizeof out));
-  EXPECT_EQ(0, utf8_from_wide(lone_low, out, sizeof out));
-  EXPECT_EQ(0, utf8_from_wide(L"\u0413\u043B.qdx", out, 4));  // does not fit
+  EXPECT_FALSE(utf8_from_wide(lone_high, out, sizeof out));
+  EXPECT_FALSE(utf8_from_wide(lone_low, out, sizeof out));
+  EXPECT_FALSE(utf8_from_wide(L"\u0413\u043B.qdx", out, 4));  // does not fit
 }
 
 // The reparse data of a symbolic link with the substitute name
@@ -163,9 +163,9 @@ TEST(Platform, SymbolicLinkDestinations) {
   struct {
     std::string data;
     const char* destination;  // nullptr: no link to follow
-    int relative;
+    bool relative;
   } cases[] = {
-      {reparse_data(L"\\??\\C:\\data\\real.gls", L"C:\\data\\real.gls", 0), "C:\\data\\real.gls", 0},
+      {reparse_data(L"\\??\\C:\\data\\real.gls", L"C:\\data\\real.gls", 0), "C:\\data\\real.gls", false},
       {reparse_data(L"real\\target.gls", L"real\\target.gls", 1), "real\\target.gls", 1},
       {reparse_data(L"\\??\\C:\\x.gls", L"", 0), "\\\\?\\C:\\x.gls", 0},
       {reparse_data(L"\\??\\C:\\\u0414.gls", L"C:\\\u0414.gls", 0), "C:\\\xD0\x94.gls", 0},
@@ -175,13 +175,14 @@ TEST(Platform, SymbolicLinkDestinations) {
   };
   for (const auto& c : cases) {
     char out[path_capacity];
-    int relative = -1;
-    int found = symlink_destination(c.data.data(), c.data.size(), out, sizeof out, &relative);
+    bool relative = !c.relative;
+    const bool found =
+        symlink_destination(c.data.data(), c.data.size(), out, sizeof out, &relative);
     if (c.destination == nullptr) {
-      EXPECT_EQ(0, found);
+      EXPECT_FALSE(found);
       continue;
     }
-    ASSERT_EQ(1, found) << c.destination;
+    ASSERT_TRUE(found) << c.destination;
     EXPECT_STREQ(c.destination, out);
     EXPECT_EQ(c.relative, relative) << c.destination;
   }
@@ -200,7 +201,7 @@ TEST(Platform, NamesAreSortedAsAShellListsThem) {
 
 TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
   char dir[path_capacity];
-  ASSERT_EQ(1, temp_directory(dir, sizeof dir));
+  ASSERT_TRUE(temp_directory(dir, sizeof dir));
   std::string folder = std::string(dir) + "\xD0\x9F" + std::string(200, 'd');
   std::string name = folder + "\\" + std::string(100, 'n') + "\xE7\x94\xA8.gls";
   ASSERT_GT(name.size(), 300u);
@@ -223,8 +224,8 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
   EXPECT_EQ(3u, std::fread(text, 1, sizeof text, in.get()));
   EXPECT_STREQ("new", text);
   in.reset();
-  EXPECT_EQ(1, same_file(name.c_str(), name.c_str()));
-  EXPECT_EQ(1, remove_file(name.c_str()));
+  EXPECT_TRUE(same_file(name.c_str(), name.c_str()));
+  EXPECT_TRUE(remove_file(name.c_str()));
   EXPECT_TRUE(RemoveDirectoryW(wide_folder.c_str()));
 }
 #endif

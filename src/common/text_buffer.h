@@ -26,14 +26,14 @@ constexpr char lower_ascii(char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
-// Returns 1 when the texts `a` and `b` are equal, ASCII letter case
+// Returns true when the texts `a` and `b` are equal, ASCII letter case
 // ignored.
-int equal_ignoring_case(const char* a, const char* b);
+bool equal_ignoring_case(const char* a, const char* b);
 
 // Writes the first `head_length` bytes of `head`, then the NUL-terminated
 // `tail`, into `out` (room for `size` bytes); `head` may be `out` itself.
-// Returns 1, or 0 when the result would not fit, leaving `out` unchanged.
-int join_text(char* out, std::size_t size, const char* head, std::size_t head_length,
+// Returns true, or false when the result would not fit, leaving `out` unchanged.
+bool join_text(char* out, std::size_t size, const char* head, std::size_t head_length,
               const char* tail);
 
 // Returns the index of the first byte `ch` in the NUL-terminated `text`,

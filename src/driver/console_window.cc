@@ -4,6 +4,6 @@
 
 #include "common/platform.h"
 
-int console_window_is_ours() {
+bool console_window_is_ours() {
   return console_made_for_run(processes_on_console(), is_console(stdin), is_console(stdout));
 }

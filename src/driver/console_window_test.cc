@@ -21,7 +21,7 @@ TEST(ConsoleWindow, WaitsOnlyWhenItsConsoleIsTheRunsAlone) {
     EXPECT_EQ(c.waits, console_made_for_run(c.processes, c.input_is_console,
                                             c.output_is_console))
         << c.processes << c.input_is_console << c.output_is_console;
-  EXPECT_EQ(0, console_window_is_ours());  // the tests run redirected
+  EXPECT_FALSE(console_window_is_ours());  // the tests run redirected
 }
 
 }  // namespace

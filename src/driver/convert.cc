@@ -56,11 +56,11 @@ std::string name_in_output_dir(const conversion& c) {
 // Works out the names of `c` that exist before the run: the input's
 // stem, when the work file goes beside it, and the output (-o; the stem
 // and the format's suffix in the folder of --output-dir; else beside the
-// input; "-" for standard output).  Returns 1 when the input may be
+// input; "-" for standard output).  Returns true when the input may be
 // converted into it: a valid input name where files are made beside it,
 // and an output that is not the input itself (under any name).  Notes why
 // not otherwise.
-int name_files(conversion& c) {
+bool name_files(conversion& c) {
   const conversion_options& options = *c.options;
   const format_info& format = *options.format;
   if (!c.work_in_temp || c.input.empty()) {
@@ -70,7 +70,7 @@ int name_files(conversion& c) {
                            refused_input_suffixes(format), refused_phrase.c_str());
     if (problem != nullptr) {
       note_failure(c.failure, c.input, problem);
-      return 0;
+      return false;
     }
   }
   // Standard output is shown as -o named it, or as "-".
@@ -91,30 +91,30 @@ int name_files(conversion& c) {
     name += main_suffix(format);
   if (name.size() + longest_name_growth() >= path_capacity) {
     note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
-    return 0;
+    return false;
   }
   add_output_file(c.outputs, name, options.to_stdout);
   const std::string base = name.substr(0, name.size() - suffix_length);
   for (std::size_t i = 1; i < format.file_count; ++i)
     add_output_file(c.outputs, base + format.files[i].suffix, false, format.files[i].stale);
   if (options.to_stdout)
-    return 1;
+    return true;
   for (output_file& output : c.outputs) {
     const char* path = output.name.c_str();
     if (!c.from_stdin && (same_file(c.input.c_str(), path) ||
                           (given != nullptr && same_entry(c.input.c_str(), path)))) {
       note_failure(c.failure, output.name,
                    given != nullptr ? "is the input" : "is the input under another name");
-      return 0;
+      return false;
     }
     char target[path_capacity];
     if (!resolve_links(path, target, sizeof target)) {
       note_system_failure(c.failure, output.name);
-      return 0;
+      return false;
     }
     output.target = target;
   }
-  return 1;
+  return true;
 }
 
 // Returns true when an output of `c` is one of the files `written`.

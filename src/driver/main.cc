@@ -100,7 +100,7 @@ int worst_status(int run_status, int glossary_status) {
 // The run, from the arguments (names in UTF-8 on Windows) to its exit
 // status.  Each glossary named is converted in turn, as a run of its own
 // would convert it; one that fails does not stop the others.
-int run(int argc, char** argv, int broken_pipe_ignored, console_input& typed) {
+int run(int argc, char** argv, bool broken_pipe_ignored, console_input& typed) {
   command_line line;
   parse_command_line(argc, argv, line);
   if (line.action == command_action::convert) {
@@ -160,14 +160,14 @@ extern "C" int wmain(int argc, wchar_t** wide_argv) {
   for (std::string& argument : arguments)
     argv.push_back(&argument[0]);
   argv.push_back(nullptr);
-  const int broken_pipe_ignored = ignore_broken_pipe();
+  const bool broken_pipe_ignored = ignore_broken_pipe();
   handle_interrupts();
   console_input typed;
   return end_run(run(argc, argv.data(), broken_pipe_ignored, typed), typed);
 }
 #else
 int main(int argc, char** argv) {
-  const int broken_pipe_ignored = ignore_broken_pipe();
+  const bool broken_pipe_ignored = ignore_broken_pipe();
   handle_interrupts();
   console_input typed;
   return end_run(run(argc, argv, broken_pipe_ignored, typed), typed);

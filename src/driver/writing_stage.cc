@@ -31,10 +31,10 @@ void count_term(progress_dots& dots, long long count) {
 }
 
 // Walks the records of `work`, the work file of `c`, and hands each term
-// its text rules keep to `writer`, counting what they met.  Returns 1 at
-// the end of the stream, 0 on a failure of the writer or a read error on
+// its text rules keep to `writer`, counting what they met.  Returns true at
+// the end of the stream, false on a failure of the writer or a read error on
 // the work file (noted).
-int write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers& buffers) {
+bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers& buffers) {
   const conversion_options& options = *c.options;
   const text_rules_setup setup{options.rules, options.text_encoding,
                                options.format->line_breaks};
@@ -69,15 +69,15 @@ int write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers
   int error = 0;
   if (written && term_walk_failed(walk, &error)) {
     note_system_error(c.failure, c.work_file, error);
-    return 0;
+    return false;
   }
   return written;
 }
 
 // Writes the whole output of `c`, its files open: the writer's beginning,
-// the terms of the work file, its end.  Returns 1 when every byte reached
-// the files and they are closed, 0 otherwise (noted).
-int write_contents(conversion& c, run_buffers& buffers) {
+// the terms of the work file, its end.  Returns true when every byte reached
+// the files and they are closed, false otherwise (noted).
+bool write_contents(conversion& c, run_buffers& buffers) {
   const format_info& format = *c.options->format;
   if (c.show_progress) {
     std::fputs("writing ", stdout);
@@ -87,14 +87,14 @@ int write_contents(conversion& c, run_buffers& buffers) {
   std::unique_ptr<term_writer> writer =
       format.make_writer(writer_setup{c.outputs, c.failure, c.input, buffers.output});
   if (!writer->begin(c.description))
-    return 0;
+    return false;
   owned_file work(open_for_reading(c.work_file.c_str()));
   if (!work) {
     note_system_failure(c.failure, c.work_file);
-    return 0;
+    return false;
   }
   if (!write_terms(c, work.get(), *writer, buffers) || !writer->finish())
-    return 0;
+    return false;
   c.format_notes = writer->notes();
   return close_output_files(c.outputs, c.failure);
 }
@@ -110,7 +110,7 @@ bool keeps_the_earlier_output(const conversion& c) {
 
 }  // namespace
 
-int write_output(conversion& c, run_buffers& buffers) {
+bool write_output(conversion& c, run_buffers& buffers) {
   const conversion_options& options = *c.options;
   c.terms_written = 0;
   if (c.show_progress) {
@@ -124,13 +124,13 @@ int write_output(conversion& c, run_buffers& buffers) {
   // there, and stays.
   if (options.output_dir != nullptr && !make_folder(options.output_dir)) {
     note_failure_in(c.failure, c.input, options.output_dir, nullptr, last_system_error());
-    return 0;
+    return false;
   }
   if (!check_output_files(c.outputs, c.failure) || !open_output_files(c.outputs, c.failure) ||
       !write_contents(c, buffers)) {
     // Earlier outputs, if any, are still whole.
     abandon_output_files(c.outputs);
-    return 0;
+    return false;
   }
   // A format that has no empty output writes none.
   const bool nothing_to_write = c.terms_written == 0 && !options.format->writes_empty;
@@ -138,11 +138,11 @@ int write_output(conversion& c, run_buffers& buffers) {
     abandon_output_files(c.outputs);
     c.earlier_kept = any_earlier(c.outputs);
   } else if (!commit_output_files(c.outputs, c.failure)) {
-    return 0;
+    return false;
   }
   remove_file(c.work_file.c_str());
   c.work_file.clear();
   if (c.show_progress)
     std::printf("%lld terms written to file!\n", c.terms_written);
-  return 1;
+  return true;
 }

@@ -45,7 +45,7 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
   c.work_file = path("dict.dat");
   add_output_file(c.outputs, path("dict.gls"), false);
   auto buffers = std::make_unique<run_buffers>();
-  EXPECT_EQ(0, write_output(c, *buffers));
+  EXPECT_FALSE(write_output(c, *buffers));
   EXPECT_TRUE(c.failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;

@@ -24,9 +24,10 @@ constexpr char headword_line_end[] = "\r\n";
 constexpr char definition_line_end[] = "\r\n\r\n";
 
 // Composes `header` from the three answers and the two languages,
-// inserted unchanged.  Returns 1, or 0 when the block would not fit (never
+// inserted unchanged.  Returns true, or false when the block would not fit (never
 // with texts within the limits above).
-int compose_header(header_block& header, const char* title, const char* author, const char* description,
+bool compose_header(header_block& header, const char* title, const char* author,
+                    const char* description,
                    const char* source_language = default_language,
                    const char* target_language = default_language);
 

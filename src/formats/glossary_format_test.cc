@@ -19,7 +19,7 @@ TEST(Header, AnswersFillTitleAuthorDescriptionUnchanged) {
   };
   header_block header_text;
   for (const auto& c : cases) {
-    ASSERT_EQ(1, compose_header(header_text, c.title, c.author, c.description));
+    ASSERT_TRUE(compose_header(header_text, c.title, c.author, c.description));
     EXPECT_EQ(expected_header(c.title, c.author, c.description), header_text.data());
   }
 }
@@ -29,14 +29,14 @@ TEST(Header, LongestTextsFit) {
       description(max_description_length, 'd'), source(max_language_length, 's'),
       target(max_language_length, 'g');
   header_block header_text;
-  ASSERT_EQ(1, compose_header(header_text, title.c_str(), author.c_str(), description.c_str(), source.c_str(),
+  ASSERT_TRUE(compose_header(header_text, title.c_str(), author.c_str(), description.c_str(), source.c_str(),
                               target.c_str()));
   EXPECT_EQ(expected_header(title, author, description, source, target), header_text.data());
 }
 
 TEST(Header, LanguagesFillTheirLines) {
   header_block header_text;
-  ASSERT_EQ(1, compose_header(header_text, "T", "A", "D", "English", "Fran\xC3\xA7" "ais"));
+  ASSERT_TRUE(compose_header(header_text, "T", "A", "D", "English", "Fran\xC3\xA7" "ais"));
   EXPECT_EQ(expected_header("T", "A", "D", "English", "Fran\xC3\xA7" "ais"), header_text.data());
 }
 

@@ -44,20 +44,21 @@ long read_input(conversion& c, std::FILE* input, unsigned char* bytes, std::size
 }
 
 // Copies everything from `input`'s current position to its end into the
-// temporary payload file `temp`.  Returns 1 at the end of the input, 0 on
-// a read or write error.
-int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, std::vector<unsigned char>& chunk) {
+// temporary payload file `temp`.  Returns true at the end of the input,
+// false on a read or write error.
+bool copy_to_end(conversion& c, std::FILE* input, std::FILE* temp,
+                 std::vector<unsigned char>& chunk) {
   for (;;) {
     long got = read_input(c, input, chunk.data(), chunk.size());
     if (got < 0)
-      return 0;
+      return false;
     std::size_t count = static_cast<std::size_t>(got);
     if (!write_stream(temp, chunk.data(), count)) {
       note_temp_failure(c, temp_call::io);
-      return 0;
+      return false;
     }
     if (count < chunk.size())
-      return 1;
+      return true;
   }
 }
 
@@ -66,15 +67,16 @@ int copy_to_end(conversion& c, std::FILE* input, std::FILE* temp, std::vector<un
 // start, so that a pipe serves as well as a file: the bytes before the
 // payload are read and dropped, and a payload that begins inside the
 // container's first six bytes begins with those already read.  Returns
-// 1, or 0 on failure.
-int copy_payload(conversion& c, std::FILE* input, owned_file& temp, std::vector<unsigned char>& chunk) {
+// true, or false on failure.
+bool copy_payload(conversion& c, std::FILE* input, owned_file& temp,
+                  std::vector<unsigned char>& chunk) {
   std::array<unsigned char, payload_offset_position + 1> head;
   long got = read_input(c, input, head.data(), head.size());
   if (got < 0)
-    return 0;
+    return false;
   if (static_cast<std::size_t>(got) < head.size()) {
     note_failure(c.failure, c.input, "too short to be a compiled glossary");
-    return 0;
+    return false;
   }
   const std::size_t offset = head[payload_offset_position];
   if (c.show_progress) {
@@ -84,29 +86,29 @@ int copy_payload(conversion& c, std::FILE* input, owned_file& temp, std::vector<
   if (offset < head.size()) {
     if (!write_stream(temp.get(), head.data() + offset, head.size() - offset)) {
       note_temp_failure(c, temp_call::io);
-      return 0;
+      return false;
     }
   } else if (read_input(c, input, chunk.data(), offset - head.size()) < 0) {
-    return 0;
+    return false;
   }
   if (!copy_to_end(c, input, temp.get(), chunk))
-    return 0;
+    return false;
   if (!close_file(temp)) {
     note_temp_failure(c, temp_call::io);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 // Notes why decoding the payload of `c` into its work file ended in
-// `outcome`, when it is a failure.  Returns 1 when it is not (a whole or
-// cut payload), 0 when it is.
-int note_decoding_failure(conversion& c, gzip_outcome outcome) {
+// `outcome`, when it is a failure.  Returns true when it is not (a whole or
+// cut payload), false when it is.
+bool note_decoding_failure(conversion& c, gzip_outcome outcome) {
   switch (outcome) {
     case gzip_outcome::whole:
     case gzip_outcome::not_compressed:
     case gzip_outcome::cut_short:
-      return 1;
+      return true;
     case gzip_outcome::damaged:
       note_failure(c.failure, c.input, "damaged compressed data");
       break;
@@ -120,7 +122,7 @@ int note_decoding_failure(conversion& c, gzip_outcome outcome) {
       note_io_failure(c.failure, c.work_file);
       break;
   }
-  return 0;
+  return false;
 }
 
 // Creates the work file of `c`, never replacing an existing file: in the
@@ -147,30 +149,30 @@ std::FILE* create_work_file(conversion& c) {
   return file;
 }
 
-// Decompresses the payload file of `c` into a new work file.  Returns 1
-// at the end of the payload, 0 on failure; c.cut_short is
-// 1 when the payload ended inside a gzip member.
-int decompress_payload(conversion& c, container_buffers& buffers) {
+// Decompresses the payload file of `c` into a new work file.  Returns
+// true at the end of the payload, false on failure; c.cut_short is
+// true when the payload ended inside a gzip member.
+bool decompress_payload(conversion& c, container_buffers& buffers) {
   owned_file work(create_work_file(c));
   if (!work)
-    return 0;
+    return false;
   owned_file payload(open_for_reading(c.payload_file.c_str()));
   if (!payload) {
     note_temp_failure(c, temp_call::platform);
-    return 0;
+    return false;
   }
   gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(), buffers.chunk.data(),
                     buffers.chunk.size()};
   gzip_outcome outcome = decode_gzip(payload.get(), work.get(), gzip);
   if (!note_decoding_failure(c, outcome))
-    return 0;
+    return false;
   c.cut_short = outcome == gzip_outcome::cut_short;
   c.not_compressed = outcome == gzip_outcome::not_compressed;
   if (!close_file(work)) {
     note_io_failure(c.failure, c.work_file);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 // Creates the temporary payload file of `c` and names it in
@@ -188,23 +190,23 @@ std::FILE* create_payload_file(conversion& c) {
 
 }  // namespace
 
-int unpack_container(conversion& c, container_buffers& buffers) {
+bool unpack_container(conversion& c, container_buffers& buffers) {
   buffers.chunk.resize(copy_chunk_size);
   buffers.compressed.resize(compressed_buffer_size);
   if (is_wildcard_pattern(c.input.c_str())) {
     // What the run's wildcards left: a pattern that matched no file.
     note_failure(c.failure, c.input, "no file matches");
-    return 0;
+    return false;
   }
   owned_file input_file(c.from_stdin ? nullptr : open_for_reading(c.input.c_str()));
   if (!c.from_stdin && !input_file) {
     note_system_failure(c.failure, c.input);
-    return 0;
+    return false;
   }
   std::FILE* input = c.from_stdin ? standard_input_in_binary() : input_file.get();
   owned_file temp(create_payload_file(c));
   if (!temp)
-    return 0;
+    return false;
   int unpacked = copy_payload(c, input, temp, buffers.chunk);
   input_file.reset();
   temp.reset();

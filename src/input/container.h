@@ -27,13 +27,14 @@ struct container_buffers {
 // file: stem + ".dat", or while that name is taken (or is where the
 // glossary source goes) the next of stem + ".1.dat", ...  Names it in
 // c.work_file once created.  Prints "zlib header@0x%X\n" with the payload
-// offset when c.show_progress.  Returns 1 once the whole payload is
-// decompressed, with c.cut_short 1 when the payload ended inside its gzip
-// stream (what was decoded is kept) and c.not_compressed 1 when it had no
-// gzip signature (it is taken as it is stored); 0 on any failure, noted in
+// offset when c.show_progress.  Returns true once the whole payload is
+// decompressed, with c.cut_short true when the payload ended inside its
+// gzip stream (what was decoded is kept) and c.not_compressed true when it
+// had no gzip signature (it is taken as it is stored); false on any
+// failure, noted in
 // c.failure.  The temporary payload file is removed on
 // every path; a work file it made stays on disk for the caller.  The
 // input is only read.  Reads and decodes through `buffers`.
-int unpack_container(conversion& c, container_buffers& buffers);
+bool unpack_container(conversion& c, container_buffers& buffers);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

@@ -21,11 +21,11 @@ struct payload_reader {
 };
 
 // Moves the unread bytes to the start of the buffer and fills the rest
-// from the file.  Returns 1, or 0 on a read error.
-int refill(payload_reader& reader) {
+// from the file.  Returns true, or false on a read error.
+bool refill(payload_reader& reader) {
   z_stream& stream = *reader.stream;
   if (reader.at_end)
-    return 1;
+    return true;
   if (stream.avail_in > 0)
     std::memmove(reader.buffer, stream.next_in, stream.avail_in);
   std::size_t room = reader.size - stream.avail_in;
@@ -33,17 +33,17 @@ int refill(payload_reader& reader) {
   std::size_t count = std::fread(reader.buffer + stream.avail_in, 1, room, reader.file);
   if (count < room) {
     if (std::ferror(reader.file))
-      return 0;
+      return false;
     reader.at_end = true;
   }
   stream.next_in = reader.buffer;
   stream.avail_in += static_cast<uInt>(count);
-  return 1;
+  return true;
 }
 
 // Makes the next two unread bytes available when the payload has them.
-// Returns 1, or 0 on a read error.
-int look_ahead(payload_reader& reader) {
+// Returns true, or false on a read error.
+bool look_ahead(payload_reader& reader) {
   return reader.stream->avail_in >= 2 || refill(reader);
 }
 

@@ -52,16 +52,16 @@ inline std::size_t read_bytes(record_stream& stream, void* out, std::size_t coun
   return read_bytes_refilling(stream, out, count);
 }
 
-// Reads a big-endian unsigned value of `width` bytes.  Returns 1, or 0
+// Reads a big-endian unsigned value of `width` bytes.  Returns true, or false
 // when the stream ends first.
-int read_big_endian(record_stream& stream, std::size_t width, std::uint32_t& value) {
+bool read_big_endian(record_stream& stream, std::size_t width, std::uint32_t& value) {
   unsigned char bytes[4];
   if (read_bytes(stream, bytes, width) != width)
-    return 0;
+    return false;
   value = 0;
   for (std::size_t i = 0; i < width; ++i)
     value = (value << 8) | bytes[i];
-  return 1;
+  return true;
 }
 
 // Returns the file offset of the next byte the stream hands out.
@@ -82,22 +82,22 @@ void start_record_stream(record_stream& stream, std::FILE* file) {
   std::setvbuf(file, nullptr, _IONBF, 0);
 }
 
-int next_record(record_stream& stream, record_head& head) {
+bool next_record(record_stream& stream, record_head& head) {
   unsigned char lead;
   if (read_bytes(stream, &lead, 1) != 1)
-    return 0;
+    return false;
   unsigned length_code = lead >> 4;
   std::uint32_t length;
   if (length_code <= 3) {
     if (!read_big_endian(stream, length_code + 1, length))
-      return 0;
+      return false;
   } else {
     length = length_code - 4;
   }
   head.type = lead & 0x0F;
   head.length = length;
   head.payload_start = position(stream);
-  return 1;
+  return true;
 }
 
 // The texts end at their first zero byte, so ending them right after the
@@ -152,7 +152,7 @@ void end_record(record_stream& stream, const record_head& head) {
   }
 }
 
-int stream_failed(const record_stream& stream, int* error) {
+bool stream_failed(const record_stream& stream, int* error) {
   *error = stream.read_error;
   return stream.read_failed;
 }

@@ -50,9 +50,9 @@ struct record_stream {
 void start_record_stream(record_stream& stream, std::FILE* file);
 
 // Reads a lead byte and its length bytes at the current position into
-// `head` and returns 1; the stream then stands at the payload start.
-// Returns 0, filling nothing, when no complete lead could be read.
-int next_record(record_stream& stream, record_head& head);
+// `head` and returns true; the stream then stands at the payload start.
+// Returns false, filling nothing, when no complete lead could be read.
+bool next_record(record_stream& stream, record_head& head);
 
 // With the stream at a term record's payload start: reads the headword
 // length and the headword into `text`, as a NUL-terminated text.  A stream
@@ -83,8 +83,8 @@ constexpr std::uint64_t record_end(const record_head& head) {
 // whatever was read of the payload.
 void end_record(record_stream& stream, const record_head& head);
 
-// Returns 1 when reading stopped on a read or seek error rather than at
+// Returns true when reading stopped on a read or seek error rather than at
 // the end of the file; *error is then the system's code for it.
-int stream_failed(const record_stream& stream, int* error);
+bool stream_failed(const record_stream& stream, int* error);
 
 #endif  // DAREVE_INPUT_RECORD_STREAM_H_

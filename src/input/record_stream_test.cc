@@ -150,19 +150,19 @@ TEST(RecordStream, WalksPastFourGibibytes) {
     owned_file out(std::fopen(work.name(), "r+b"));
     ASSERT_TRUE(out);
     ASSERT_EQ(sizeof big_record, std::fwrite(big_record, 1, sizeof big_record, out.get()));
-    ASSERT_EQ(1, seek_file(out.get(), term_offset));
+    ASSERT_TRUE(seek_file(out.get(), term_offset));
     ASSERT_EQ(sizeof term, std::fwrite(term, 1, sizeof term, out.get()));
-    ASSERT_EQ(1, close_file(out));
+    ASSERT_TRUE(close_file(out));
   }
   owned_file file = work.open();
   static record_stream stream;
   start_record_stream(stream, file.get());
   record_head head;
   text_buffer text;
-  ASSERT_EQ(1, next_record(stream, head));
+  ASSERT_TRUE(next_record(stream, head));
   EXPECT_EQ(0xFFFFFFF0u, head.length);
   end_record(stream, head);
-  ASSERT_EQ(1, next_record(stream, head));
+  ASSERT_TRUE(next_record(stream, head));
   EXPECT_EQ(1u, head.type);
   EXPECT_EQ(term_offset + 1, head.payload_start);
   read_headword(stream, text);
@@ -170,9 +170,9 @@ TEST(RecordStream, WalksPastFourGibibytes) {
   read_definition(stream, text);
   EXPECT_STREQ("q", text.data());
   end_record(stream, head);
-  EXPECT_EQ(0, next_record(stream, head));
+  EXPECT_FALSE(next_record(stream, head));
   int error = 0;
-  EXPECT_EQ(0, stream_failed(stream, &error));
+  EXPECT_FALSE(stream_failed(stream, &error));
 }
 
 }  // namespace
@@ -192,12 +192,12 @@ TEST(RecordStream, ReadErrorIsToldApartFromTheEnd) {
   static record_stream stream;
   start_record_stream(stream, file.get());
   record_head head;
-  EXPECT_EQ(0, next_record(stream, head));
+  EXPECT_FALSE(next_record(stream, head));
   int error = 0;
-  EXPECT_EQ(1, stream_failed(stream, &error));
+  EXPECT_TRUE(stream_failed(stream, &error));
   EXPECT_EQ(EBADF, error);
   file.reset();
-  EXPECT_EQ(1, remove_file(name));
+  EXPECT_TRUE(remove_file(name));
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 
 namespace {
 
-// Returns 1 when `ch` is one of allowed_chars (never the terminator).
-constexpr int in_allowed_chars(unsigned char ch) {
+// Returns true when `ch` is one of allowed_chars (never the terminator).
+constexpr bool in_allowed_chars(unsigned char ch) {
   for (const char* p = allowed_chars; *p != '\0'; ++p) {
     if (static_cast<unsigned char>(*p) == ch)
-      return 1;
+      return true;
   }
-  return 0;
+  return false;
 }
 
 // One entry per byte value, so filtering costs a table look-up per byte.
@@ -45,12 +45,12 @@ static_assert(rule_matches_table(), "the word test must agree with the table");
 constexpr std::uint64_t ones = 0x0101010101010101ull;
 constexpr std::uint64_t highs = 0x8080808080808080ull;
 
-// 1 when some byte of `word` is zero (exact, as a whole-word answer).
+// True when some byte of `word` is zero (exact, as a whole-word answer).
 constexpr bool has_zero_byte(std::uint64_t word) {
   return ((word - ones) & ~word & highs) != 0;
 }
 
-// 1 when some byte of `word` is refused.
+// True when some byte of `word` is refused.
 constexpr bool has_refused_byte(std::uint64_t word) {
   bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
   bool above_brace = (((word + ones * (127 - 0x7D)) | word) & highs) != 0;
@@ -75,7 +75,7 @@ std::size_t first_refused(const char* text, std::size_t length) {
 
 }  // namespace
 
-int is_allowed_char(unsigned char ch) {
+bool is_allowed_char(unsigned char ch) {
   return allowed_table[ch];
 }
 

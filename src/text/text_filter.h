@@ -14,9 +14,9 @@
 constexpr char allowed_chars[] =
     "abcdefghijklmnopqrstuvwxyz 0123456789!@#$%&8()_-+=|{}[]<>\"',.%%/\\:;!?";
 
-// Returns 1 when `ch`, lower-cased as in the C locale, is one of
+// Returns true when `ch`, lower-cased as in the C locale, is one of
 // `allowed_chars`, otherwise 0.  The zero byte is never permitted.
-int is_allowed_char(unsigned char ch);
+bool is_allowed_char(unsigned char ch);
 
 // Returns how many bytes of `text` the plain rules keep: those before its
 // first refused byte.
