@@ -30,7 +30,7 @@ static_assert(sizeof header_template - 1 - 5 * 2 + max_title_length + max_author
 
 bool compose_header(header_block& header, const char* title, const char* author,
                     const char* description,
-                   const char* source_language, const char* target_language) {
+                    const char* source_language, const char* target_language) {
   int length = std::snprintf(header.data(), header.size(), header_template, title,
                              author, description, source_language, target_language);
   return length >= 0 && static_cast<std::size_t>(length) < header.size();

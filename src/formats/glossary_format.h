@@ -28,7 +28,7 @@ constexpr char definition_line_end[] = "\r\n\r\n";
 // with texts within the limits above).
 bool compose_header(header_block& header, const char* title, const char* author,
                     const char* description,
-                   const char* source_language = default_language,
-                   const char* target_language = default_language);
+                    const char* source_language = default_language,
+                    const char* target_language = default_language);
 
 #endif  // DAREVE_FORMATS_GLOSSARY_FORMAT_H_
