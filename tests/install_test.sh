@@ -52,7 +52,8 @@ echo "-- Debian package"
 (cd "$build_dir" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/*.deb)
 fields=$(dpkg-deb --field "$deb" Package Depends)
-[[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* ]] || fail "package fields: $fields"
+[[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* && "$fields" == *"libxlsxwriter4"* ]] ||
+  fail "package fields: $fields"
 contents=$(dpkg-deb --contents "$deb")
 files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort | tr '\n' ' ')
 expected="./usr/bin/dareve ./usr/share/doc/dareve/changelog.Debian.gz ./usr/share/doc/dareve/changelog.gz ./usr/share/doc/dareve/copyright ./usr/share/lintian/overrides/dareve ./usr/share/man/man1/dareve.1.gz "

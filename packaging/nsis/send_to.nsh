@@ -6,10 +6,12 @@
   CreateShortCut "$SENDTO\Glossary source (dareve).lnk" "$INSTDIR\dareve.exe" "" "$INSTDIR\dareve.exe" 0
   CreateShortCut "$SENDTO\Glossary source, full text (dareve).lnk" "$INSTDIR\dareve.exe" "--full-text" "$INSTDIR\dareve.exe" 0
   CreateShortCut "$SENDTO\StarDict dictionary (dareve).lnk" "$INSTDIR\dareve.exe" "--format stardict" "$INSTDIR\dareve.exe" 0
+  CreateShortCut "$SENDTO\Spreadsheet (dareve).lnk" "$INSTDIR\dareve.exe" "--format xlsx" "$INSTDIR\dareve.exe" 0
 !macroend
 
 !macro DAREVE_DELETE_SEND_TO
   Delete "$SENDTO\Glossary source (dareve).lnk"
   Delete "$SENDTO\Glossary source, full text (dareve).lnk"
   Delete "$SENDTO\StarDict dictionary (dareve).lnk"
+  Delete "$SENDTO\Spreadsheet (dareve).lnk"
 !macroend

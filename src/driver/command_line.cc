@@ -38,7 +38,7 @@ constexpr char help_format[] =
     "  -d, --description TEXT    the description, not asked (%u bytes)\n"
     "      --source-language NAME  the header's source language (English; %u bytes)\n"
     "      --target-language NAME  the header's target language (English; %u bytes)\n"
-    "      --format NAME         what to write: %s\n"
+    "      --format NAME         write as: %s\n"
     "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
     "      --output-dir DIR      write every source into DIR, under its stem\n"

@@ -111,6 +111,10 @@ int run(int argc, char** argv, bool broken_pipe_ignored, console_input& typed) {
     return print_command_message(line);
   if (line.glossaries.front() == standard_stream_name && is_interactive(stdin))
     return refuse_run("-: standard input is a terminal");
+  // A format of binary data is no text for a terminal.
+  if (line.options.to_stdout && line.options.format->binary && is_interactive(stdout))
+    return refuse_run(std::string(line.options.format->name) +
+                      " writes binary data, not to a terminal: redirect it or give -o NAME");
   auto buffers = std::make_unique<run_buffers>();
   written_outputs written;
   int status = exit_success;

@@ -9,13 +9,14 @@
 #include "formats/stardict_writer.h"
 #include "formats/tbx_writer.h"
 #include "formats/tsv_writer.h"
+#include "formats/xlsx_writer.h"
 #include "output/output_files.h"
 
 namespace {
 
 // The table: each row lives beside its writer.
-const std::vector<const format_info*> formats = {&gls_format, &tsv_format, &stardict_format,
-                                                 &dictd_format, &tbx_format};
+const std::vector<const format_info*> formats = {&gls_format,   &tsv_format, &stardict_format,
+                                                 &dictd_format, &tbx_format, &xlsx_format};
 
 }  // namespace
 
