@@ -183,3 +183,48 @@ std::vector<dictd_entry> read_dictd_database(const std::string& base) {
   }
   return entries;
 }
+
+std::map<std::string, std::string> read_zip(const std::string& bytes) {
+  std::map<std::string, std::string> files;
+  // The end of the central directory: its signature, within the last
+  // 64 KiB and 22 bytes.
+  const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > bytes.size())
+    return files;
+  const std::size_t count = little(bytes, end + 10, 2);
+  std::size_t at = little(bytes, end + 16, 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (at + 46 > bytes.size() || bytes.compare(at, 4, "PK\x01\x02", 4) != 0)
+      return {};
+    const std::size_t method = little(bytes, at + 10, 2);
+    const std::size_t packed = little(bytes, at + 20, 4), size = little(bytes, at + 24, 4);
+    const std::size_t name_length = little(bytes, at + 28, 2);
+    const std::size_t extra_length = little(bytes, at + 30, 2);
+    const std::size_t comment_length = little(bytes, at + 32, 2);
+    const std::size_t local = little(bytes, at + 42, 4);
+    const std::string name = bytes.substr(at + 46, name_length);
+    at += 46 + name_length + extra_length + comment_length;
+    if (local + 30 > bytes.size() || bytes.compare(local, 4, "PK\x03\x04", 4) != 0)
+      return {};
+    const std::size_t data = local + 30 + little(bytes, local + 26, 2) + little(bytes, local + 28, 2);
+    if (data + packed > bytes.size())
+      return {};
+    if (method == 0) {
+      files[name] = bytes.substr(data, packed);
+      continue;
+    }
+    std::string out(size, '\0');
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + data));
+    z.avail_in = static_cast<uInt>(packed);
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(size);
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || z.avail_out != 0)
+      return {};
+    files[name] = out;
+  }
+  return files;
+}

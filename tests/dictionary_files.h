@@ -1,10 +1,12 @@
 // Reading back what the dictionary formats write, for the tests: StarDict's
-// index, and dictzip files, taken apart byte by byte from their formats'
-// own descriptions, not from the program's code.
+// index, dictzip files, dictd databases and zip archives, taken apart byte
+// by byte from their formats' own descriptions, not from the program's
+// code.
 #ifndef DAREVE_TESTS_DICTIONARY_FILES_H_
 #define DAREVE_TESTS_DICTIONARY_FILES_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ std::vector<dictd_entry> read_dictd_database(const std::string& base);
 
 // A number in dictd's base 64.
 std::uint64_t dictd_base64(const std::string& digits);
+
+// The files of the zip archive `bytes` (as an .xlsx is), by name, each
+// inflated; empty when the archive cannot be read.
+std::map<std::string, std::string> read_zip(const std::string& bytes);
 
 // StarDict's order of headwords: ASCII letters folded and bytes unsigned,
 // ties by the bytes (g_ascii_strcasecmp, then strcmp).

@@ -1,12 +1,15 @@
-// The dictionary formats at their limits, reached with little data in a
-// build that lowers them (DAREVE_SMALL_LIMITS): data past what dictzip's
-// index holds stays uncompressed, StarDict's past its 32-bit offsets
-// fails; the set is put in place, or the earlier one kept, as a whole.
+// The formats at their limits, reached with little data in a build that
+// lowers them (DAREVE_SMALL_LIMITS): data past what dictzip's index holds
+// stays uncompressed, StarDict's past its 32-bit offsets fails, the set
+// put in place or the earlier one kept as a whole; a spreadsheet's rows
+// go on in a second sheet.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "dictionary_files.h"
 #include "e2e_support.h"
+#include "formats/xlsx_writer.h"
 #include "output/dictzip.h"
 #include "formats/stardict_writer.h"
 #include "term_tables.h"
@@ -112,6 +115,38 @@ TEST_F(LimitsTest, PastStardictsOffsetsTheGlossaryFailsAndTheEarlierSetStays) {
     EXPECT_EQ(strings({"dict.dict.dz", "dict.idx", "dict.ifo", "dict.qdx"}), list_dir(dir()));
     EXPECT_EQ(strings{}, list_dir(tmp_dir()));
   }
+}
+
+TEST_F(LimitsTest, PastASheetsRowsTheTermsGoOnInTheNext) {
+  // Twice a sheet's terms and two: three sheets, every term once, in order.
+  const int count = static_cast<int>(2 * xlsx_most_terms + 2);
+  write_file(path("dict.qdx"), container(gzip(records_of(terms_of(count, 3)))));
+  run_result result =
+      run({"-q", "--format", "xlsx", "-a", "A", "-t", "Words: all", "-d", "D", "dict.qdx"}, "");
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.exit_status);
+  const std::map<std::string, std::string> files = read_zip(read_file(path("dict.xlsx")));
+  const std::string& workbook = files.at("xl/workbook.xml");
+  EXPECT_NE(std::string::npos, workbook.find("<sheet name=\"Words_ all\""));
+  EXPECT_NE(std::string::npos, workbook.find("<sheet name=\"Words_ all 2\""));
+  EXPECT_NE(std::string::npos, workbook.find("<sheet name=\"Words_ all 3\""));
+  // Each sheet's texts in order: its header, then its terms.
+  std::vector<std::string> headwords;
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const std::string& xml = files.at("xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
+    std::vector<std::string> texts;
+    for (std::size_t at = xml.find("<t>"); at != std::string::npos; at = xml.find("<t>", at + 1))
+      texts.push_back(xml.substr(at + 3, xml.find("</t>", at) - at - 3));
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ("English", texts[0]);
+    EXPECT_EQ("Definition", texts[1]);
+    EXPECT_EQ(sheet < 3 ? 2 + 2 * xlsx_most_terms : 2u + 2u * 2u, texts.size()) << sheet;
+    for (std::size_t i = 2; i < texts.size(); i += 2)
+      headwords.push_back(texts[i]);
+  }
+  ASSERT_EQ(static_cast<std::size_t>(count), headwords.size());
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ("t" + std::to_string(i), headwords[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ class xlsx_writer : public term_writer {
     const auto row = static_cast<lxw_row_t>(terms_in_sheet_ + 1);
     if (!write_cell(row, 0, headword, nullptr) || !write_cell(row, 1, definition, wrapped_))
       return term_result::failed;
-    widest_ = std::max(widest_, excel_length(headword));
+    // As wide as the headword shows, its escapes undone.
+    widest_ = std::max(widest_, excel_length(text.headword));
     ++terms_in_sheet_;
     return term_result::written;
   }
