@@ -3,8 +3,10 @@
 #
 #   cmake -B build-win --toolchain cmake/mingw-w64.cmake && cmake --build build-win
 #
-# zlib and the C and C++ runtimes are linked statically, so dareve.exe is
-# one self-contained file.  Tests run under wine when it is installed.
+# zlib, libxlsxwriter and the C and C++ runtimes are linked statically, so
+# dareve.exe is one self-contained file: libxlsxwriter as tools/install-deps
+# windows builds it from Debian's source into its cache.  Tests run under
+# wine when it is installed.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,7 +17,12 @@ set(CMAKE_C_COMPILER ${mingw_prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
+if(DEFINED ENV{DAREVE_DEPS_CACHE})
+  set(dareve_deps_cache "$ENV{DAREVE_DEPS_CACHE}")
+else()
+  set(dareve_deps_cache "$ENV{HOME}/.cache/dareve-deps")
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix} "${dareve_deps_cache}/${mingw_prefix}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -22,10 +22,14 @@ if(WIN32)
   set(windows_readme "${CMAKE_CURRENT_BINARY_DIR}/README.txt")
   file(READ packaging/README-windows.txt.in readme_text)
   string(CONFIGURE "${readme_text}" readme_text @ONLY)
+  # The notices of the libraries built into the program follow it.
+  file(READ packaging/notices.txt notices)
+  string(APPEND readme_text "\n\n${notices}")
   string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
   file(WRITE "${windows_readme}" "${readme_text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               "${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in")
+               "${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in"
+               "${PROJECT_SOURCE_DIR}/packaging/notices.txt")
   install(TARGETS dareve RUNTIME DESTINATION .)
   install(FILES "${windows_readme}" LICENSE DESTINATION .)
   set(CPACK_SYSTEM_NAME win64)
