@@ -300,11 +300,16 @@ std::string xlsx_sheet_name(std::string_view title, std::size_t number) {
 }
 
 std::string xlsx_cell_text(std::string_view text, bool* cut) {
+  // Most texts are short and hold neither an escape ('_') nor U+FFFE or
+  // U+FFFF (0xEF): they go as they are.
+  *cut = false;
+  if (text.size() <= xlsx_cell_limit && text.find('_') == std::string_view::npos &&
+      text.find('\xEF') == std::string_view::npos)
+    return std::string(text);
   std::string cell;
   // Counted as Excel shows the text, and as the library counts what it is
   // given, escapes and all: both must stay within a cell's limit.
   std::size_t shown = 0, given = 0;
-  *cut = false;
   std::size_t at = 0;
   for_each_character(text, [&](char32_t point, std::string_view bytes) {
     const std::size_t here = at;
