@@ -97,7 +97,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${DAREVE_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DAREVE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, zlib1g, libxlsxwriter4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6, libgcc-s1, libstdc++6, zlib1g, libxlsxwriter4, libuchardet0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION
     "dareve reads a compiled glossary (.qdx), a binary container that holds a

@@ -158,7 +158,7 @@ TEST_F(EncodingTest, NamesListedUnknownAndAnswersDecoded) {
   for (const char* list_word : {"list", "LIST"}) {
     run_result list = run({"--encoding", list_word}, "");
     EXPECT_EQ(0, list.exit_status);
-    EXPECT_EQ(0u, list.out.rfind("utf-8: unicode-1-1-utf-8, ", 0)) << list.out;
+    EXPECT_EQ(0u, list.out.rfind("auto\nutf-8: unicode-1-1-utf-8, ", 0)) << list.out;
     EXPECT_TRUE(ends_with(list.out, "cp950: big5, cn-big5, csbig5, x-x-big5\n")) << list.out;
     EXPECT_EQ("", list.err);
   }

@@ -52,7 +52,8 @@ echo "-- Debian package"
 (cd "$build_dir" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/*.deb)
 fields=$(dpkg-deb --field "$deb" Package Depends)
-[[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* && "$fields" == *"libxlsxwriter4"* ]] ||
+[[ "$fields" == *"Package: dareve"* && "$fields" == *"zlib1g"* && "$fields" == *"libxlsxwriter4"* &&
+   "$fields" == *"libuchardet0"* ]] ||
   fail "package fields: $fields"
 contents=$(dpkg-deb --contents "$deb")
 files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort | tr '\n' ' ')

@@ -111,19 +111,25 @@ TEST_F(TsvTest, TheWholeTextInUtf8EscapedAndReadBack) {
   EXPECT_EQ(strings({"dict.qdx", "dict.tsv"}), list_dir(dir()));
 }
 
-TEST_F(TsvTest, TextNotUtf8IsReplacedAndToldOrDecodedByItsEncoding) {
+TEST_F(TsvTest, TextNotUtf8IsToldOrDecodedByItsEncoding) {
   const std::string fffd = "\xEF\xBF\xBD";
+  const std::string russian =
+      "\xD0\xBA\xD0\xBE\xD1\x82\t\xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0\\n2\n";
   write_file(path("ru.qdx"), container(gzip(term("\xEA\xEE\xF2", "\xEA\xEE\xF8\xEA\xE0\n2"))));
-  run_result guessed = run({"-q", "--format=TSV", "ru.qdx"}, "");
+  // Read as UTF-8, as named: replaced and warned of.
+  run_result strict = run({"-q", "--format=TSV", "--encoding", "utf-8", "ru.qdx"}, "");
   EXPECT_EQ(fffd + fffd + fffd + "\t" + fffd + fffd + fffd + fffd + fffd + "\\n2\n",
             read_file(path("ru.tsv")));
-  EXPECT_EQ("dareve: warning: ru.qdx: text not valid in utf-8: 8 replaced by U+FFFD\n"
-            "dareve: ru.qdx: the text is not UTF-8; --encoding names its encoding\n",
-            guessed.err);
-  EXPECT_EQ(2, guessed.exit_status);
+  EXPECT_EQ("dareve: warning: ru.qdx: text not valid in utf-8: 8 replaced by U+FFFD\n", strict.err);
+  EXPECT_EQ(2, strict.exit_status);
+  // Told by default, and said so.
+  run_result told = run({"-q", "--format", "tsv", "ru.qdx"}, "");
+  EXPECT_EQ(russian, read_file(path("ru.tsv")));
+  EXPECT_EQ("dareve: ru.qdx: text read as windows-1251 (detected; --encoding names another)\n",
+            told.err);
+  EXPECT_EQ(0, told.exit_status);
   run_result decoded = run({"-q", "--format", "tsv", "--encoding", "windows-1251", "ru.qdx"}, "");
-  EXPECT_EQ("\xD0\xBA\xD0\xBE\xD1\x82\t\xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0\\n2\n",
-            read_file(path("ru.tsv")));
+  EXPECT_EQ(russian, read_file(path("ru.tsv")));
   EXPECT_EQ("", decoded.err);
   EXPECT_EQ(0, decoded.exit_status);
 }

@@ -9,6 +9,7 @@ void start_conversion(conversion& c, const std::string& input,
   // Standard output carries the output alone, or the console's lines.
   c.show_progress = !options.quiet && !options.to_stdout;
   c.console = options.to_stdout ? stderr : stdout;
+  c.text_encoding = options.text_encoding;
   c.work_in_temp = c.from_stdin || options.to_stdout || options.output != nullptr ||
                    options.output_dir != nullptr;
 }

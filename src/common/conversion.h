@@ -23,6 +23,26 @@ enum class text_rules {
           // breaks kept where the format holds them
 };
 
+// How the encoding of a glossary's texts was found.
+enum class detection {
+  none,        // named by --encoding, or the texts kept as stored
+  utf8,        // told UTF-8 (--encoding auto), its stray bytes read as
+               // windows-1252
+  named,       // the code page the detector named
+  not_named,   // the detector named none of ours: windows-1252
+};
+
+// What --encoding auto decided for a glossary and met in its texts.
+struct encoding_detection {
+  detection how = detection::none;
+  long long sample_terms = 0;  // the term records the sample was read from
+  long long strays = 0;        // bytes read as windows-1252 (utf8)
+  long long strays_past_sample = 0;
+  long long multibyte = 0;     // valid multi-byte sequences, all terms
+  std::vector<std::string> stray_terms;  // the first three headwords
+                                         // with stray bytes
+};
+
 // The name that stands for standard input as a glossary, and for standard
 // output as -o's value.
 constexpr char standard_stream_name[] = "-";
@@ -41,6 +61,10 @@ struct conversion_options {
   const encoding* text_encoding = nullptr;
   std::string encoding_name;
   bool encoding_given = false;     // --encoding named it
+  bool detect_encoding = false;    // --encoding auto: each glossary's
+                                   // encoding is told from its text
+  const encoding* answers_encoding = nullptr;  // typed answers that are no
+                                               // UTF-8 are decoded from it
   const char* output = nullptr;      // the file -o names
   const char* output_dir = nullptr;  // the folder --output-dir names
   bool quiet = false;                // no progress lines
@@ -88,6 +112,11 @@ struct conversion {
   // The files the run has made, named once each exists; empty otherwise.
   std::string payload_file;    // in the temporary directory
   std::string work_file;       // the decompressed record stream
+
+  // The encoding its texts are decoded from: the options', or the one
+  // detected from them.
+  const encoding* text_encoding = nullptr;
+  encoding_detection detected;
 
   // What happened.
   long long terms_written = 0;

@@ -228,19 +228,22 @@ void complete_options(command_line& line, bool from_stdin) {
   options.quiet = settings.quiet;
   options.force = settings.force;
   options.encoding_given = settings.encoding != nullptr;
-  options.text_encoding = settings.encoding != nullptr ? find_encoding(settings.encoding) : nullptr;
-  options.encoding_name = settings.encoding != nullptr ? settings.encoding : "";
-  if (options.format->utf8_text) {
+  // The UTF-8 formats decode every text: from their default unless told.
+  const char* name = settings.encoding != nullptr ? settings.encoding
+                     : options.format->utf8_text   ? options.format->default_encoding
+                                                   : nullptr;
+  options.encoding_name = name != nullptr ? name : "";
+  options.detect_encoding = name != nullptr && equal_ignoring_case(name, auto_encoding);
+  options.text_encoding =
+      name != nullptr && !options.detect_encoding ? find_encoding(name) : nullptr;
+  // Typed answers decode as the texts do; with auto, as UTF-8.
+  options.answers_encoding =
+      options.detect_encoding ? find_encoding("utf-8") : options.text_encoding;
+  if (options.format->utf8_text)
     options.rules = text_rules::utf8;
-    // The UTF-8 formats decode every text: from their default unless told.
-    if (options.text_encoding == nullptr) {
-      options.text_encoding = find_encoding(options.format->default_encoding);
-      options.encoding_name = options.format->default_encoding;
-    }
-  } else {
+  else
     options.rules = settings.full_text || settings.encoding != nullptr ? text_rules::full
                                                                        : text_rules::plain;
-  }
 }
 
 }  // namespace
@@ -324,7 +327,8 @@ void resolve_command_line(command_line& line) {
   if (settings.encoding != nullptr) {
     if (equal_ignoring_case(settings.encoding, "list"))
       return decide(line, command_action::list_encodings);
-    if (find_encoding(settings.encoding) == nullptr)
+    if (find_encoding(settings.encoding) == nullptr &&
+        !equal_ignoring_case(settings.encoding, auto_encoding))
       return decide(line, command_action::unknown_encoding, settings.encoding);
   }
   bool from_stdin = false;
@@ -377,6 +381,7 @@ int print_command_message(const command_line& line) {
       return refuse_run(std::string(line.options.format->name) +
                         " writes several files: give -o NAME or --output-dir");
     case command_action::list_encodings:
+      std::printf("%s\n", auto_encoding);
       print_encoding_names(stdout);
       return 0;
     case command_action::unknown_encoding:

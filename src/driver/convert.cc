@@ -10,6 +10,7 @@
 #include "common/text_buffer.h"
 #include "driver/writing_stage.h"
 #include "input/container.h"
+#include "text/detection.h"
 #include "formats/formats.h"
 
 namespace {
@@ -153,11 +154,47 @@ void report_cut_answers(const conversion& c) {
   }
 }
 
+// `names` quoted, joined as a list is: 'X', 'Y' and 'Z'.
+std::string quoted_list(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0)
+      list += i + 1 == names.size() ? " and " : ", ";
+    list += "'" + names[i] + "'";
+  }
+  return list;
+}
+
+// Returns true when the stray bytes of text told UTF-8 break, past the
+// sample, the count the decision took it by.
+bool strays_break_the_decision(const encoding_detection& detected) {
+  return detected.how == detection::utf8 &&
+         !reads_as_utf8(detected.strays, detected.multibyte);
+}
+
+// Tells on standard error what --encoding auto decided for `c`, where
+// there is something to tell: the code page detected, or none; the stray
+// bytes of text told UTF-8.
+void report_detection(const conversion& c) {
+  const encoding_detection& detected = c.detected;
+  const std::string name = c.text_encoding != nullptr ? c.text_encoding->name : "";
+  if (detected.how == detection::named)
+    report_note(c.input, "text read as " + name + " (detected; --encoding names another)");
+  else if (detected.how == detection::not_named)
+    report_note(c.input, "encoding not recognised; text read as " + name +
+                             "; --encoding names another");
+  else if (detected.how == detection::utf8 && detected.strays > 0 &&
+           !strays_break_the_decision(detected))
+    report_note(c.input, std::to_string(detected.strays) +
+                             " bytes not valid UTF-8 read as windows-1252, in " +
+                             quoted_list(detected.stray_terms));
+}
+
 // Tells on standard error what the written conversion `c` met, in this
 // order: a payload cut short or not compressed, text not valid in its
-// encoding, the earlier output kept or no term, then the notes: what the
-// rules dropped, text that is not UTF-8, answers cut.  Returns its exit
-// status.
+// encoding, the earlier output kept or no term, then the notes: the
+// encoding detected, what the rules dropped, text that is not UTF-8,
+// answers cut.  Returns its exit status.
 int report_outcome(const conversion& c) {
   const conversion_options& options = *c.options;
   const std::string& output = output_name(c);
@@ -165,9 +202,17 @@ int report_outcome(const conversion& c) {
     report_warning(c.input, "payload cut short, terms may be missing");
   if (c.not_compressed)
     report_warning(c.input, "payload not compressed, may not be a compiled glossary");
+  // The encoding as the user named it, or as it was detected.
+  const std::string encoding_name = c.detected.how != detection::none ? c.text_encoding->name
+                                                                       : options.encoding_name;
   if (c.replaced > 0)
-    report_warning(c.input, "text not valid in " + options.encoding_name + ": " +
+    report_warning(c.input, "text not valid in " + encoding_name + ": " +
                                 std::to_string(c.replaced) + " replaced by U+FFFD");
+  const bool strays_warned = strays_break_the_decision(c.detected);
+  if (strays_warned)
+    report_warning(c.input, std::to_string(c.detected.strays_past_sample) +
+                                " bytes not valid UTF-8 past the sample; --encoding names the "
+                                "glossary's encoding");
   if (c.terms_written == 0)
     report_warning(c.input, c.earlier_kept ? "no term written; the earlier " + output + " is kept"
                                            : std::string("no term written"));
@@ -178,9 +223,11 @@ int report_outcome(const conversion& c) {
     report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
                              std::to_string(records) + "; texts cut: " +
                              std::to_string(c.texts_cut) + " (--full-text keeps them)");
+  report_detection(c);
   const bool not_utf8 = options.rules == text_rules::utf8
-                            ? c.replaced > 0 && !options.encoding_given
-                            : c.text_not_utf8;
+                            ? c.replaced > 0 && !options.encoding_given &&
+                                  !options.detect_encoding
+                            : c.text_not_utf8 && !options.detect_encoding;
   if (not_utf8)
     report_note(c.input, "the text is not UTF-8; --encoding names its encoding");
   if (options.rules != text_rules::plain && left_out > 0) {
@@ -195,7 +242,8 @@ int report_outcome(const conversion& c) {
   for (const std::string& note : c.format_notes)
     report_note(c.input, note);
   std::fflush(c.console);
-  return c.cut_short || c.not_compressed || c.replaced > 0 || c.terms_written == 0
+  return c.cut_short || c.not_compressed || c.replaced > 0 || c.terms_written == 0 ||
+                 strays_warned
              ? exit_warning
              : exit_success;
 }

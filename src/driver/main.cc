@@ -47,8 +47,8 @@ bool answer_or_ask(std::FILE* console, const encoding* decode_from, const char* 
   std::vector<char> kept(limit + 1);
   if (decode_from != nullptr && !is_valid_utf8(bytes, length)) {
     std::vector<char> utf8(utf8_room(length) + 1);
-    long long replaced = 0;
-    utf8[decode_to_utf8(*decode_from, bytes, length, utf8.data(), &replaced)] = '\0';
+    decode_counts ignored;
+    utf8[decode_to_utf8(*decode_from, bytes, length, utf8.data(), ignored)] = '\0';
     cut = take_answer(utf8.data(), kept.data(), limit) || cut;
   } else {
     cut = take_answer(raw.data(), kept.data(), limit) || cut;
@@ -82,7 +82,7 @@ void describe_glossary(const run_settings& settings, conversion& c, console_inpu
   for (const auto& a : asked) {
     const bool ask = format.asks_questions && !a.prompt.empty();
     c.description.cut[a.field] = answer_or_ask(
-        c.console, options.text_encoding, a.value, ask ? a.prompt.c_str() : nullptr,
+        c.console, options.answers_encoding, a.value, ask ? a.prompt.c_str() : nullptr,
         format.answer_limits[a.field], typed, c.description.fields[a.field]);
   }
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/files.h"
 #include "common/owned_file.h"
 #include "common/platform.h"
 #include "formats/formats.h"
+#include "text/detection.h"
 
 namespace {
 
@@ -30,18 +32,60 @@ void count_term(progress_dots& dots, long long count) {
   dots.last = count;
 }
 
+// The definitions' reach of the walk by the rules of `c`.
+definition_reach reach_of(const conversion& c) {
+  return c.options->rules == text_rules::plain ? definition_reach::plain_limit
+                                               : definition_reach::whole_record;
+}
+
+// Reads the sample of the texts of `work`, the work file of `c`, and
+// decides their encoding (--encoding auto), back at the file's start.
+// Returns true, or false on a read error of the work file (noted).
+bool detect_encoding(conversion& c, std::FILE* work, run_buffers& buffers) {
+  term_walk& walk = buffers.walk;
+  start_term_walk(walk, work, reach_of(c));
+  text_sample sample;
+  stored_term stored;
+  while (!sample.full && next_term(walk, stored)) {
+    add_to_sample(sample, stored.headword);
+    add_to_sample(sample, stored.definition);
+  }
+  int error = 0;
+  if (term_walk_failed(walk, &error) || !seek_file(work, 0)) {
+    note_system_error(c.failure, c.work_file, error != 0 ? error : last_io_error());
+    return false;
+  }
+  const encoding_decision decision = decide_encoding(sample);
+  c.text_encoding = decision.text_encoding;
+  c.detected.how = decision.how;
+  c.detected.sample_terms = walk.term_records;
+  return true;
+}
+
+// Counts the stray bytes a term's texts met, in `before` and `after` of
+// decoding them: how many, whether past the sample, and the first three
+// headwords that held them.
+void count_strays(conversion& c, const decode_counts& before, const decode_counts& after,
+                  long long term_record, std::string_view headword) {
+  const long long strays = after.strays - before.strays;
+  if (strays == 0)
+    return;
+  encoding_detection& detected = c.detected;
+  if (term_record > detected.sample_terms)
+    detected.strays_past_sample += strays;
+  if (detected.stray_terms.size() < 3)
+    detected.stray_terms.emplace_back(headword);
+}
+
 // Walks the records of `work`, the work file of `c`, and hands each term
 // its text rules keep to `writer`, counting what they met.  Returns true at
 // the end of the stream, false on a failure of the writer or a read error on
 // the work file (noted).
 bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffers& buffers) {
   const conversion_options& options = *c.options;
-  const text_rules_setup setup{options.rules, options.text_encoding,
-                               options.format->line_breaks};
+  const text_rules_setup setup{options.rules, c.text_encoding, options.format->line_breaks};
   term_walk& walk = buffers.walk;
-  start_term_walk(walk, work,
-                  options.rules == text_rules::plain ? definition_reach::plain_limit
-                                                     : definition_reach::whole_record);
+  start_term_walk(walk, work, reach_of(c));
   prepare_text_buffers(buffers.texts);
   progress_dots dots{c.show_progress, c.show_progress && is_interactive(stdout) != 0, 0};
   text_counts counts;
@@ -49,8 +93,11 @@ bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffer
   term_text text;
   bool written = true;
   while (written && next_term(walk, stored)) {
-    if (!apply_text_rules(setup, stored.headword, stored.definition, stored.definition_went_on,
-                          buffers.texts, text, counts))
+    const decode_counts before = counts.decoded;
+    const bool kept = apply_text_rules(setup, stored.headword, stored.definition,
+                                       stored.definition_went_on, buffers.texts, text, counts);
+    count_strays(c, before, counts.decoded, walk.term_records, text.headword);
+    if (!kept)
       continue;
     const term_result result = writer.add_term(text);
     written = result != term_result::failed;
@@ -64,7 +111,9 @@ bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffer
   c.term_records = walk.term_records;
   c.terms_left_out = counts.left_out;
   c.texts_cut = counts.texts_cut;
-  c.replaced = counts.replaced;
+  c.replaced = counts.decoded.replaced;
+  c.detected.strays = counts.decoded.strays;
+  c.detected.multibyte = counts.decoded.multibyte;
   c.text_not_utf8 = counts.not_utf8;
   int error = 0;
   if (written && term_walk_failed(walk, &error)) {
@@ -93,6 +142,8 @@ bool write_contents(conversion& c, run_buffers& buffers) {
     note_system_failure(c.failure, c.work_file);
     return false;
   }
+  if (c.options->detect_encoding && !detect_encoding(c, work.get(), buffers))
+    return false;
   if (!write_terms(c, work.get(), *writer, buffers) || !writer->finish())
     return false;
   c.format_notes = writer->notes();

@@ -6,6 +6,7 @@
 #include "output/dictionary_data.h"
 #include "text/utf8.h"
 #include "output/output_sink.h"
+#include "text/encoding.h"
 #include "output/term_sorter.h"
 #include "text/unicode_tables.h"
 
@@ -176,7 +177,7 @@ constexpr format_info row() {
   f.line_breaks = true;
   f.asks_questions = true;
   f.left_out_reason = "empty headwords or keys";
-  f.default_encoding = "utf-8";
+  f.default_encoding = auto_encoding;
   f.make_writer = make_writer;
   return f;
 }

@@ -11,6 +11,7 @@
 #include "text/html_text.h"
 #include "text/utf8.h"
 #include "output/output_sink.h"
+#include "text/encoding.h"
 #include "output/term_sorter.h"
 
 namespace {
@@ -258,7 +259,7 @@ constexpr format_info row() {
   f.line_breaks = true;
   f.asks_questions = true;
   f.left_out_reason = "empty headwords";
-  f.default_encoding = "utf-8";
+  f.default_encoding = auto_encoding;
   f.send_to = send_to;
   f.send_to_count = std::size(send_to);
   f.make_writer = make_writer;

@@ -2,6 +2,7 @@
 
 #include "text/language_codes.h"
 #include "output/output_sink.h"
+#include "text/encoding.h"
 #include "text/byte_scan.h"
 
 namespace {
@@ -160,7 +161,7 @@ constexpr format_info row() {
   f.line_breaks = true;
   f.asks_questions = true;
   f.left_out_reason = "empty headwords";
-  f.default_encoding = "utf-8";
+  f.default_encoding = auto_encoding;
   f.make_writer = make_writer;
   return f;
 }

@@ -1,6 +1,7 @@
 #include "formats/tsv_writer.h"
 
 #include "output/output_sink.h"
+#include "text/encoding.h"
 #include "text/byte_scan.h"
 
 namespace {
@@ -64,7 +65,7 @@ constexpr format_info row() {
   f.line_breaks = true;
   f.writes_empty = true;
   f.left_out_reason = "empty headwords";
-  f.default_encoding = "utf-8";
+  f.default_encoding = auto_encoding;
   f.make_writer = make_writer;
   return f;
 }

@@ -11,6 +11,7 @@
 #include "common/owned_file.h"
 #include "common/platform.h"
 #include "output/output_sink.h"
+#include "text/encoding.h"
 #include "text/language_codes.h"
 #include "text/utf8.h"
 
@@ -264,7 +265,7 @@ constexpr format_info row() {
   f.binary = true;
   f.writes_empty = true;
   f.left_out_reason = "empty headwords";
-  f.default_encoding = "utf-8";
+  f.default_encoding = auto_encoding;
   f.send_to = send_to;
   f.send_to_count = std::size(send_to);
   f.make_writer = make_writer;

@@ -169,7 +169,7 @@ struct utf8_sink {
   bool in_controls;  // the last character was a control of a run
   bool after_cr;     // the last character was a CR kept as a line break
   controls keep;
-  long long* replaced;
+  decode_counts* counts;
 };
 
 // Adds the control character `ch` to `sink`: a line break or a tab kept
@@ -200,7 +200,7 @@ inline void add_entry(utf8_sink& sink, std::uint32_t entry) {
   sink.after_cr = false;
   std::size_t length = kind;
   if (kind == characters::replaced_kind) {
-    ++*sink.replaced;
+    ++sink.counts->replaced;
     length = 3;
   }
   // Four bytes stored, `length` kept: the sink has room to spare.
@@ -254,7 +254,10 @@ std::size_t add_printable_run(utf8_sink& sink, const unsigned char* text, std::s
   return run;
 }
 
-void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink) {
+// Decodes UTF-8; with `strays`, each byte of no valid sequence is read
+// as windows-1252, else each maximal invalid subpart is one U+FFFD.
+void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink, bool strays) {
+  const std::uint32_t* windows_1252 = encoding_tables::windows_1252.entries;
   for (std::size_t at = 0; at < length;) {
     if (const std::size_t run = add_printable_run(sink, text + at, length - at)) {
       at += run;
@@ -262,11 +265,19 @@ void decode_utf8(const unsigned char* text, std::size_t length, utf8_sink& sink)
     }
     long sequence = utf8_sequence(text + at, length - at);
     if (sequence < 0) {
-      add(sink, replacement);
-      at += static_cast<std::size_t>(-sequence);
+      const auto invalid = static_cast<std::size_t>(-sequence);
+      if (!strays) {
+        add(sink, replacement);
+      } else {
+        sink.counts->strays += static_cast<long long>(invalid);
+        for (std::size_t i = 0; i < invalid; ++i)
+          add_entry(sink, windows_1252[text[at + i]]);
+      }
+      at += invalid;
       continue;
     }
     const auto size = static_cast<std::size_t>(sequence);
+    sink.counts->multibyte += size > 1;
     // ASCII, with its controls, and the C1 controls (C2 80 to C2 9F) take
     // the rules; any other well-formed character is copied as it is.
     if (size == 1 || (text[at] == 0xC2 && text[at + 1] <= 0x9F)) {
@@ -369,12 +380,15 @@ void print_encoding_names(std::FILE* out) {
 
 const encoding stored_bytes = {"stored", encoding_kind::single_byte, &stored_table};
 
+const encoding utf8_with_strays = {"utf-8", encoding_kind::utf8_with_strays, nullptr};
+
 std::size_t decode_to_utf8(const encoding& enc, const unsigned char* text, std::size_t length,
-                           char* out, long long* replaced, controls keep) {
-  utf8_sink sink{out, 0, false, false, keep, replaced};
+                           char* out, decode_counts& counts, controls keep) {
+  utf8_sink sink{out, 0, false, false, keep, &counts};
   switch (enc.kind) {
     case encoding_kind::utf8:
-      decode_utf8(text, length, sink);
+    case encoding_kind::utf8_with_strays:
+      decode_utf8(text, length, sink, enc.kind == encoding_kind::utf8_with_strays);
       break;
     case encoding_kind::single_byte:
       decode_single_byte(enc.table->entries, text, length, sink);

@@ -95,11 +95,11 @@ TEST(Encoding, MacintoshIsApplesCurrentTable) {
   ASSERT_NE(nullptr, mac);
   const unsigned char stored[] = {0xDB, 0xBD, 0xF0, 0xA4};
   char out[utf8_room(sizeof stored)];
-  long long replaced = 0;
-  std::size_t length = decode_to_utf8(*mac, stored, sizeof stored, out, &replaced);
+  decode_counts counts;
+  std::size_t length = decode_to_utf8(*mac, stored, sizeof stored, out, counts);
   // The euro sign, the Greek capital omega, the Apple logo, the section sign.
   EXPECT_EQ("\xE2\x82\xAC\xCE\xA9\xEF\xA3\xBF\xC2\xA7", std::string(out, length));
-  EXPECT_EQ(0, replaced);
+  EXPECT_EQ(0, counts.replaced);
 }
 
 }  // namespace

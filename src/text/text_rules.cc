@@ -21,7 +21,7 @@ std::string_view decoded_text(const encoding& enc, std::string_view text, contro
                               std::vector<char>& out, text_counts& counts) {
   std::size_t length =
       decode_to_utf8(enc, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                     out.data(), &counts.replaced, keep);
+                     out.data(), counts.decoded, keep);
   return std::string_view(out.data(), length);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/conversion.h"
+#include "text/encoding.h"
 
 struct encoding;
 
@@ -41,8 +42,7 @@ struct text_counts {
   long long left_out = 0;   // terms left out
   long long texts_cut = 0;  // texts the plain rules wrote shorter than
                             // stored (or than the stored text went on)
-  long long replaced = 0;   // U+FFFD written for text not valid in the
-                            // encoding
+  decode_counts decoded;    // what decoding met
   bool not_utf8 = false;    // a full text kept as stored is no UTF-8
 };
 
