@@ -144,6 +144,17 @@ TEST_F(DetectionTest, TenTermsAreDecodedExactlyOrTheFallbackSaid) {
   }
 }
 
+TEST_F(DetectionTest, UnsureOfShortTextItSaysTheFallback) {
+  // Ten terms of Thai the detector calls UTF-8, which their count refused:
+  // no answer, and the fallback said.
+  const std::vector<language_term> thai = language_terms("th", "cp874", "--terms 10 --seed 16");
+  const run_result result = convert_to_tsv(records_of(thai));
+  EXPECT_EQ("dareve: dict.qdx: encoding not recognised; text read as windows-1252; --encoding "
+            "names another\n",
+            result.err);
+  EXPECT_EQ(0, result.exit_status);
+}
+
 TEST_F(DetectionTest, StrayBytesInUtf8AreReadAsWindows1252) {
   // 110 KB of French in UTF-8: six apostrophes pasted as windows-1252's
   // 0x92 in its first terms, inside the sample, three in its last ones,

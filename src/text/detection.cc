@@ -86,7 +86,11 @@ encoding_decision decide_encoding(const text_sample& sample) {
   const encoding* enc = nullptr;
   if (detector && uchardet_handle_data(detector.get(), sample.bytes.data(), sample.bytes.size()) == 0) {
     uchardet_data_end(detector.get());
-    enc = detected_encoding(uchardet_get_charset(detector.get()), sample);
+    const char* name = uchardet_get_charset(detector.get());
+    // UTF-8 the count refused is no answer (the detector says it of short
+    // Thai text).
+    if (!equal_ignoring_case(name, "UTF-8"))
+      enc = detected_encoding(name, sample);
   }
   if (enc == nullptr)
     return {find_encoding("windows-1252"), detection::not_named};
