@@ -6,6 +6,7 @@
 #ifndef DAREVE_COMMON_CONVERSION_H_
 #define DAREVE_COMMON_CONVERSION_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ constexpr char standard_stream_name[] = "-";
 struct encoding;
 struct format_info;
 
+// What a conversion reads through, for the progress it tells.
+enum class conversion_stage {
+  unpacking,  // the payload, decompressed into the work file
+  writing,    // the work file, its terms into the output
+};
+
 // What every conversion of a run is asked to do, besides its input: the
 // command line, resolved once.
 struct conversion_options {
@@ -68,6 +75,9 @@ struct conversion_options {
   const char* output = nullptr;      // the file -o names
   const char* output_dir = nullptr;  // the folder --output-dir names
   bool quiet = false;                // no progress lines
+  // Told how far each glossary got, when set (the web page's bar): the
+  // stage, and of what it reads, how much of how much.
+  void (*progress)(conversion_stage stage, std::uint64_t done, std::uint64_t total) = nullptr;
   bool to_stdout = false;            // the output goes to standard output
   bool force = false;                // a damaged or empty result replaces
                                      // an earlier output all the same
@@ -111,7 +121,9 @@ struct conversion {
 
   // The files the run has made, named once each exists; empty otherwise.
   std::string payload_file;    // in the temporary directory
+  std::uint64_t payload_size = 0;  // its bytes
   std::string work_file;       // the decompressed record stream
+  std::uint64_t work_size = 0;     // its bytes, where progress is told
 
   // The encoding its texts are decoded from: the options', or the one
   // detected from them.

@@ -302,7 +302,14 @@ bool seek_stream(std::FILE* file, std::int64_t offset) {
 }
 
 bool is_interactive(std::FILE* stream) {
+#ifdef __EMSCRIPTEN__
+  // The web page's streams are the page's, never a terminal, though the
+  // runtime calls its default devices ttys.
+  (void)stream;
+  return false;
+#else
   return isatty(fileno(stream)) == 1;
+#endif
 }
 
 bool is_console(std::FILE*) {

@@ -23,6 +23,10 @@
 #include "formats/formats.h"
 #include "formats/glossary_format.h"
 
+#ifdef __EMSCRIPTEN__
+#include "driver/web_progress.h"
+#endif
+
 namespace {
 
 // Fills `answer` with at most `limit` bytes from the option `value` when
@@ -109,6 +113,10 @@ int run(int argc, char** argv, bool broken_pipe_ignored, console_input& typed) {
   }
   if (line.action != command_action::convert)
     return print_command_message(line);
+#ifdef __EMSCRIPTEN__
+  // The page draws a bar of each glossary's progress.
+  line.options.progress = tell_page_progress;
+#endif
   if (line.glossaries.front() == standard_stream_name && is_interactive(stdin))
     return refuse_run("-: standard input is a terminal");
   // A format of binary data is no text for a terminal.

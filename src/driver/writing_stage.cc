@@ -13,6 +13,9 @@ namespace {
 
 constexpr long long terms_per_dot = 100;
 
+// Terms between the progress told to a watcher (options.progress).
+constexpr long long terms_per_progress = 4096;
+
 // The progress of the terms: a dot is printed while the term that follows
 // each full hundred is written.
 struct progress_dots {
@@ -107,6 +110,9 @@ bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffer
       count_term(dots, c.terms_written);
       ++c.terms_written;
     }
+    if (options.progress != nullptr && walk.term_records % terms_per_progress == 0)
+      options.progress(conversion_stage::writing, static_cast<std::uint64_t>(std::ftell(work)),
+                       c.work_size);
   }
   c.term_records = walk.term_records;
   c.terms_left_out = counts.left_out;

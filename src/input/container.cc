@@ -53,6 +53,7 @@ bool copy_to_end(conversion& c, std::FILE* input, std::FILE* temp,
     if (got < 0)
       return false;
     std::size_t count = static_cast<std::size_t>(got);
+    c.payload_size += count;
     if (!write_stream(temp, chunk.data(), count)) {
       note_temp_failure(c, temp_call::io);
       return false;
@@ -84,6 +85,7 @@ bool copy_payload(conversion& c, std::FILE* input, owned_file& temp,
     std::fflush(stdout);
   }
   if (offset < head.size()) {
+    c.payload_size += head.size() - offset;
     if (!write_stream(temp.get(), head.data() + offset, head.size() - offset)) {
       note_temp_failure(c, temp_call::io);
       return false;
@@ -162,8 +164,17 @@ bool decompress_payload(conversion& c, container_buffers& buffers) {
     return false;
   }
   gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(), buffers.chunk.data(),
-                    buffers.chunk.size()};
+                    buffers.chunk.size(), nullptr};
+  if (auto progress = c.options->progress) {
+    const std::uint64_t size = c.payload_size;
+    gzip.on_read = [progress, size](std::uint64_t read) {
+      progress(conversion_stage::unpacking, read, size);
+    };
+  }
   gzip_outcome outcome = decode_gzip(payload.get(), work.get(), gzip);
+  // The progress of the writing stage is told in shares of the work file.
+  if (c.options->progress != nullptr)
+    c.work_size = static_cast<std::uint64_t>(std::ftell(work.get()));
   if (!note_decoding_failure(c, outcome))
     return false;
   c.cut_short = outcome == gzip_outcome::cut_short;

@@ -18,6 +18,8 @@ struct payload_reader {
   std::size_t size;
   z_stream* stream;  // next_in and avail_in mark the unread bytes
   bool at_end;       // the file has no more bytes to give
+  const std::function<void(std::uint64_t)>* on_read;  // told each read
+  std::uint64_t read = 0;  // bytes read so far
 };
 
 // Moves the unread bytes to the start of the buffer and fills the rest
@@ -38,6 +40,9 @@ bool refill(payload_reader& reader) {
   }
   stream.next_in = reader.buffer;
   stream.avail_in += static_cast<uInt>(count);
+  reader.read += count;
+  if (*reader.on_read)
+    (*reader.on_read)(reader.read);
   return true;
 }
 
@@ -120,7 +125,8 @@ gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers
   if (inflateInit2(&state.stream, gzip_window_bits) != Z_OK)
     return gzip_outcome::no_memory;
   state.started = true;
-  payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false};
+  payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false,
+                        &buffers.on_read};
   if (!look_ahead(reader))
     return gzip_outcome::read_error;
   if (!at_gzip_signature(state.stream)) {

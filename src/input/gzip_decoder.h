@@ -9,7 +9,9 @@
 #define DAREVE_INPUT_GZIP_DECODER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 // How a decoding ended.
 enum class gzip_outcome {
@@ -31,6 +33,8 @@ struct gzip_buffers {
   std::size_t input_size;
   unsigned char* output;
   std::size_t output_size;
+  // Told the bytes of the payload read so far after each read, when set.
+  std::function<void(std::uint64_t read)> on_read;
 };
 
 // Decodes `payload` from its current position to its end into `sink`.

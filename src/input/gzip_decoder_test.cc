@@ -47,8 +47,8 @@ decoded decode(const std::string& payload, std::size_t input_size, std::size_t o
     throw std::runtime_error("cannot create a temporary file");
   std::vector<unsigned char> input(input_size), output(output_size);
   owned_file file = source.open();
-  gzip_outcome outcome =
-      decode_gzip(file.get(), sink.get(), {input.data(), input_size, output.data(), output_size});
+  gzip_buffers buffers{input.data(), input_size, output.data(), output_size, nullptr};
+  gzip_outcome outcome = decode_gzip(file.get(), sink.get(), buffers);
   bool closed = close_file(sink);
   std::string bytes = read_back(sink_name);
   remove_file(sink_name);
@@ -162,7 +162,7 @@ TEST(GzipDecoderTest, EveryCutInsideAMemberIsReported) {
 
 TEST(GzipDecoderTest, WriteError) {
   std::vector<unsigned char> input(64), output(64);
-  gzip_buffers buffers{input.data(), input.size(), output.data(), output.size()};
+  gzip_buffers buffers{input.data(), input.size(), output.data(), output.size(), nullptr};
   scratch_file member(gzip(sample_text(10)));
   scratch_file other;
   // A sink open only for reading takes no bytes.
@@ -192,7 +192,7 @@ TEST(GzipDecoderTest, ReadError) {
                   "reports no error";
 #endif
   std::vector<unsigned char> input(64), output(64);
-  gzip_buffers buffers{input.data(), input.size(), output.data(), output.size()};
+  gzip_buffers buffers{input.data(), input.size(), output.data(), output.size(), nullptr};
   // A payload open only for writing gives no bytes.
   char name[path_capacity];
   owned_file write_only(create_temp_file("qdx", ".tmp", name, sizeof name));
