@@ -5,9 +5,10 @@
 //
 //   node bench/web_page.mjs PAGE GLOSSARY FORMAT RUNS
 //
-// Prints one line: "SECONDS PEAK_KIB STATUS", the median time of RUNS
-// runs, the highest sum of the browser's resident memory seen (sampled
-// every 50 ms) and the last run's exit status.
+// Prints one line: "SECONDS PEAK_KIB IDLE_KIB STATUS", the median time of
+// RUNS runs, the highest memory of the browser's processes seen (sampled
+// every 50 ms, in a run of its own), that memory with the page open
+// before that run, and the last run's exit status.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -23,7 +24,9 @@ if (!runs) {
   process.exit(2);
 }
 
-// The resident memory of `pid` and its descendants, in KiB.
+// The memory of `pid` and its descendants, in KiB: the sum of their
+// proportional set sizes, which count a page that several share (the
+// browser's own code, in every process) once in all.
 function treeKib(pid) {
   const children = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -40,8 +43,8 @@ function treeKib(pid) {
   while (pending.length > 0) {
     const next = pending.pop();
     try {
-      const status = fs.readFileSync(`/proc/${next}/status`, "utf8");
-      kib += Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]);
+      const rollup = fs.readFileSync(`/proc/${next}/smaps_rollup`, "utf8");
+      kib += Number((rollup.match(/^Pss:\s+(\d+)/m) || [0, 0])[1]);
     } catch { /* gone meanwhile */ }
     pending.push(...(children.get(next) || []));
   }
@@ -57,19 +60,24 @@ const browser = await puppeteer.launch({
          "--disable-background-networking", "--disable-component-update"],
 });
 const times = [];
-let peak = 0, status = null;
+let peak = 0, idle = 0, status = null;
 try {
-  for (let run = 0; run < Number(runs); run++) {
+  // The timed runs, then one more with the memory sampled (reading every
+  // process's memory takes time of its own).
+  for (let run = 0; run <= Number(runs); run++) {
+    const sampled = run === Number(runs);
     const page = await browser.newPage();
     await page.goto(pathToFileURL(path.resolve(pagePath)).href);
     await page.waitForSelector("#convert:not([disabled])");
     await (await page.$("#files")).uploadFile(path.resolve(glossary));
     await page.select("#format", format);
-    const sampler = setInterval(() => { peak = Math.max(peak, treeKib(browser.process().pid)); }, 50);
+    if (sampled) idle = treeKib(browser.process().pid);
+    const sampler = sampled
+        ? setInterval(() => { peak = Math.max(peak, treeKib(browser.process().pid)); }, 50) : null;
     const start = performance.now();
     await page.click("#convert");
     await page.waitForSelector(".result[data-status]", { timeout: 0 });
-    times.push((performance.now() - start) / 1000);
+    if (!sampled) times.push((performance.now() - start) / 1000);
     clearInterval(sampler);
     status = await page.$eval(".result", (result) => result.dataset.status);
     await page.close();
@@ -81,4 +89,4 @@ try {
 times.sort((a, b) => a - b);
 const middle = times.length >> 1;
 const median = times.length % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-console.log(`${median.toFixed(2)} ${peak} ${status}`);
+console.log(`${median.toFixed(2)} ${peak} ${idle} ${status}`);

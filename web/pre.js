@@ -70,20 +70,22 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
   };
 
   // WORKERFS reads each request from the glossary's File through
-  // FileReaderSync, a round trip to the browser's store of files, and the
-  // C library's reads are small: the File is read here 4 MiB at a time
-  // instead, through one window that moves on (never the File whole).
-  var windowSize = 4 << 20;
+  // FileReaderSync, a round trip to the browser's store of files that
+  // costs as much as some megabytes, and the C library's reads are small.
+  // The File is read here through one window instead, never the File
+  // whole: 1 MiB, doubled up to 16 MiB while the reads go on where the
+  // window ended.
   var shown = { node: null, start: 0, bytes: new Uint8Array(0) };
   WORKERFS.stream_ops.read = function (stream, buffer, offset, length, position) {
     var node = stream.node;
     if (position >= node.size) return 0;
     var size = Math.min(length, node.size - position);
-    var inside = shown.node === node && position >= shown.start &&
-                 position + size <= shown.start + shown.bytes.length;
-    if (!inside) {
-      var end = Math.min(node.size, position + Math.max(size, windowSize));
-      var part = WORKERFS.reader.readAsArrayBuffer(node.contents.slice(position, end));
+    var end = shown.start + shown.bytes.length;
+    if (shown.node !== node || position < shown.start || position + size > end) {
+      var goingOn = shown.node === node && position === end;
+      var wanted = goingOn ? Math.min(16 << 20, Math.max(1 << 20, shown.bytes.length * 2)) : 1 << 20;
+      var last = Math.min(node.size, position + Math.max(size, wanted));
+      var part = WORKERFS.reader.readAsArrayBuffer(node.contents.slice(position, last));
       shown = { node: node, start: position, bytes: new Uint8Array(part) };
     }
     var from = position - shown.start;

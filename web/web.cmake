@@ -25,3 +25,10 @@ add_custom_command(
   DEPENDS dareve ${page_sources}
   COMMENT "Building the page dareve.html")
 add_custom_target(dareve_page ALL DEPENDS ${PROJECT_BINARY_DIR}/dareve.html)
+
+# The page as released, beside the zip and the installer:
+# cmake --build build-web --target release_page
+add_custom_target(release_page
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_BINARY_DIR}/dareve.html -DVERSION=${PROJECT_VERSION}
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/web/release_page.cmake
+  DEPENDS dareve_page)

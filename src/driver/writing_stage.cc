@@ -114,6 +114,8 @@ bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffer
       options.progress(conversion_stage::writing, static_cast<std::uint64_t>(std::ftell(work)),
                        c.work_size);
   }
+  if (options.progress != nullptr)  // the terms are through: what follows is the format's
+    options.progress(conversion_stage::writing, c.work_size, c.work_size);
   c.term_records = walk.term_records;
   c.terms_left_out = counts.left_out;
   c.texts_cut = counts.texts_cut;

@@ -72,7 +72,7 @@ function generatedTerms(count) {
     const head = word() + " " + word() + " " + (next() % (count / 2));
     let body = Array.from({ length: 12 + (next() % 20) }, word).join(" ");
     // A code that compresses poorly: the glossary's payload runs past the
-    // page's 4 MiB read window.
+    // page's first read windows (1, 2 MiB, ...).
     body += " " + Array.from({ length: 40 }, () => (next() >>> 8).toString(16).padStart(6, "0")).join("");
     if (i % 7 === 0) body = "<b>" + head + "</b> &amp; <i>" + body + "</i>";
     if (i % 11 === 0) body += " a <x> b";
