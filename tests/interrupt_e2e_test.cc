@@ -400,4 +400,51 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
   EXPECT_EQ(200, interrupted) << "seed " << seed << ": too few runs were caught at work";
 }
 
+// While threads compress a dictionary, an interrupt still ends the run at
+// once by that signal and leaves the glossary alone, or the set whole.
+TEST_F(InterruptTest, WhileThreadsCompressADictionary) {
+  if (testing_windows_program())
+    GTEST_SKIP() << "many signals at chosen moments are a POSIX matter";
+  std::string records;
+  for (int i = 0; i < 40000; ++i)
+    records += term("word" + std::to_string(i * 7919 % 40000),
+                    "a definition of " + std::to_string(i) + std::string(150, static_cast<char>('a' + i % 26)));
+  const std::string glossary = container(gzip(records));
+  const strings args = {"--format", "stardict", "-T", "4", "-a", "a", "-t", "t", "-d", "d",
+                        "dict.qdx"};
+  lay_out({{"dict.qdx", glossary}});
+  auto began = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, run(args, "").exit_status);
+  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - began).count();
+  const std::vector<std::pair<std::string, std::string>> set = {
+      {"dict.dict.dz", read_file(path("dict.dict.dz"))}, {"dict.idx", read_file(path("dict.idx"))},
+      {"dict.ifo", read_file(path("dict.ifo"))}, {"dict.qdx", glossary}};
+  std::mt19937 random(static_cast<unsigned>(whole_run));
+  int interrupted = 0;
+  for (int attempt = 0; attempt < 100 && interrupted < 20; ++attempt) {
+    const std::string what = "attempt " + std::to_string(attempt);
+    lay_out({{"dict.qdx", glossary}});
+    running_program program = start(args, "");
+    wait_for_exec(program.pid);
+    // The later half of the run, where the data is compressed.
+    usleep(static_cast<useconds_t>(whole_run / 2 + random() % (whole_run / 2 + 1)));
+    send_signal(program, SIGINT);
+    const bool ended = wait_for_end(program, 3.0);
+    if (!ended)
+      kill(program.pid, SIGKILL);
+    run_result result = finish(program);
+    ASSERT_TRUE(ended) << what << ": still running three seconds after the signal";
+    if (result.signal == 0) {
+      ASSERT_EQ(0, result.exit_status) << what;  // it had ended already
+      expect_left(set, what);
+      continue;
+    }
+    ++interrupted;
+    ASSERT_EQ(SIGINT, result.signal) << what;
+    expect_left({{"dict.qdx", glossary}}, what);
+  }
+  EXPECT_EQ(20, interrupted) << "too few runs were caught at work";
+}
+
 }  // namespace

@@ -75,6 +75,8 @@ struct conversion_options {
   const char* output = nullptr;      // the file -o names
   const char* output_dir = nullptr;  // the folder --output-dir names
   bool quiet = false;                // no progress lines
+  unsigned threads = 1;              // that may compress (--threads,
+                                     // resolved: 1 up to the cores)
   // Told how far each glossary got, when set (the web page's bar): the
   // stage, and of what it reads, how much of how much.
   void (*progress)(conversion_stage stage, std::uint64_t done, std::uint64_t total) = nullptr;

@@ -1,7 +1,9 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "common/platform.h"
 #include "common/text_buffer.h"
@@ -47,6 +49,8 @@ constexpr char help_format[] =
     "      --full-text           headwords and definitions whole, in any language\n"
     "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list;\n"
     "                            auto: told from the text, other formats' default)\n"
+    "  -T, --threads N           compress dictionaries on N threads (0, the default:\n"
+    "                            one a core; 1: none besides the run's own)\n"
     "  " DAREVE_HELP_WORDS "            show this text and exit\n"
     "  -V, --version             show the version and exit\n"
     "The glossary - is read from standard input (give -a, -t and -d).  After --\n"
@@ -110,6 +114,7 @@ constexpr value_option value_options[] = {
     {nullptr, "--output-dir", &run_settings::output_dir},
     {nullptr, "--encoding", &run_settings::encoding},
     {nullptr, "--format", &run_settings::format},
+    {"-T", "--threads", &run_settings::threads},
 };
 
 // Returns the value option `argument` is, exactly, or nullptr.  When it is
@@ -211,6 +216,37 @@ command_action glossary_rules(const command_line& line, bool from_stdin) {
   return command_action::convert;
 }
 
+// Reads the thread count `text` asks for into *count: true for a number
+// from 0 to 256 in decimal digits alone, false otherwise.
+bool read_thread_count(const char* text, unsigned* count) {
+  constexpr unsigned most = 256;
+  unsigned value = 0;
+  if (*text == '\0')
+    return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9')
+      return false;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+    if (value > most)
+      return false;
+  }
+  *count = value;
+  return true;
+}
+
+// The threads a run compresses on when `asked` for (0: one a core): at
+// least one, never more than the cores the system reports.  The web page
+// runs on one.
+unsigned threads_for(unsigned asked) {
+#ifdef __EMSCRIPTEN__
+  (void)asked;
+  return 1;
+#else
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return asked == 0 ? cores : std::min(asked, cores);
+#endif
+}
+
 // Completes the options of `line`, resolved without a mistake, from its
 // settings: what standard output carries, the text rules and the
 // encoding.
@@ -228,6 +264,10 @@ void complete_options(command_line& line, bool from_stdin) {
   options.output_dir = settings.output_dir;
   options.quiet = settings.quiet;
   options.force = settings.force;
+  unsigned threads = 0;
+  if (settings.threads != nullptr)
+    read_thread_count(settings.threads, &threads);  // checked in resolving
+  options.threads = threads_for(threads);
   options.encoding_given = settings.encoding != nullptr;
   // The UTF-8 formats decode every text: from their default unless told.
   const char* name = settings.encoding != nullptr ? settings.encoding
@@ -332,6 +372,9 @@ void resolve_command_line(command_line& line) {
         !equal_ignoring_case(settings.encoding, auto_encoding))
       return decide(line, command_action::unknown_encoding, settings.encoding);
   }
+  unsigned threads = 0;
+  if (settings.threads != nullptr && !read_thread_count(settings.threads, &threads))
+    return decide(line, command_action::bad_threads, settings.threads);
   bool from_stdin = false;
   for (const std::string& name : line.glossaries)
     from_stdin = from_stdin || name == standard_stream_name;
@@ -392,6 +435,8 @@ int print_command_message(const command_line& line) {
       return 0;
     case command_action::unknown_format:
       return refuse_run("unknown format " + culprit + "; 'dareve --format list' names them");
+    case command_action::bad_threads:
+      return refuse_run("option --threads needs a number from 0 to 256, not '" + culprit + "'");
     case command_action::usage:
     case command_action::convert:
       break;

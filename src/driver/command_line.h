@@ -31,6 +31,7 @@ struct run_settings {
   const char* output_dir = nullptr;       // --output-dir: every output goes there
   const char* encoding = nullptr;         // --encoding: the texts' encoding
   const char* format = nullptr;           // --format: what is written
+  const char* threads = nullptr;          // -T, --threads: compressing threads
   bool quiet = false;                     // -q, --quiet: no progress lines
   bool full_text = false;                 // --full-text: the texts whole
   bool force = false;                     // -f, --force: a damaged or empty
@@ -60,6 +61,7 @@ enum class command_action {
   unknown_encoding,   // --encoding with a name it does not know
   list_formats,       // --format list: print the names (exit status 0)
   unknown_format,     // --format with a name it does not know
+  bad_threads,        // --threads with no number from 0 to 256
 };
 
 struct command_line {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +52,8 @@ const char* action_name(command_action action) {
       return "unknown-format";
     case command_action::set_to_stream:
       return "set-to-stream";
+    case command_action::bad_threads:
+      return "bad-threads";
   }
   return "?";
 }
@@ -94,6 +98,8 @@ std::string read(const strings& args) {
       out += " stdout";
     if (o.force)
       out += " force";
+    if (s.threads != nullptr)
+      out += " T=" + std::to_string(o.threads);
   }
   if (line.action != command_action::help && line.action != command_action::version &&
       line.action != command_action::unknown_option &&
@@ -101,6 +107,40 @@ std::string read(const strings& args) {
     for (const std::string& glossary : line.glossaries)
       out += " [" + glossary + "]";
   return out;
+}
+
+// --threads: 0 or none is one a core, more than the cores is the cores,
+// anything but a number from 0 to 256 is a mistake.
+TEST(CommandLine, Threads) {
+  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  const std::string one_or_cores = cores == "1" ? "1" : "2";
+  struct {
+    strings args;
+    std::string expected;
+  } cases[] = {
+      {{"-T", "1", "d.qdx"}, "convert T=1 [d.qdx]"},
+      {{"--threads", "0", "d.qdx"}, "convert T=" + cores + " [d.qdx]"},
+      {{"--threads=2", "d.qdx"}, "convert T=" + one_or_cores + " [d.qdx]"},
+      {{"-T", "256", "d.qdx"}, "convert T=" + cores + " [d.qdx]"},
+      {{"-T", "007", "d.qdx"}, "convert T=" + std::to_string(std::min(7, std::stoi(cores))) + " [d.qdx]"},
+      {{"-T", "257", "d.qdx"}, "bad-threads(257) [d.qdx]"},
+      {{"-T", "99999999999", "d.qdx"}, "bad-threads(99999999999) [d.qdx]"},
+      {{"-T", "-1", "d.qdx"}, "bad-threads(-1) [d.qdx]"},
+      {{"-T", "two", "d.qdx"}, "bad-threads(two) [d.qdx]"},
+      {{"-T", "2.0", "d.qdx"}, "bad-threads(2.0) [d.qdx]"},
+      {{"-T", " 2", "d.qdx"}, "bad-threads( 2) [d.qdx]"},
+      {{"-T", "+2", "d.qdx"}, "bad-threads(+2) [d.qdx]"},
+      {{"--threads=", "d.qdx"}, "bad-threads [d.qdx]"},
+      {{"d.qdx", "-T"}, "missing(-T)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, read(c.args));
+  command_line line;
+  char program[] = "dareve", name[] = "d.qdx";
+  char* argv[] = {program, name, nullptr};
+  parse_command_line(2, argv, line);
+  resolve_command_line(line);
+  EXPECT_EQ(std::to_string(line.options.threads), cores) << "without --threads";
 }
 
 TEST(CommandLine, OptionsValuesAndNames) {

@@ -142,7 +142,8 @@ bool write_contents(conversion& c, run_buffers& buffers) {
     std::fflush(stdout);
   }
   std::unique_ptr<term_writer> writer =
-      format.make_writer(writer_setup{c.outputs, c.failure, c.input, buffers.output});
+      format.make_writer(
+          writer_setup{c.outputs, c.failure, c.input, buffers.output, c.options->threads});
   if (!writer->begin(c.description))
     return false;
   owned_file work(open_for_reading(c.work_file.c_str()));

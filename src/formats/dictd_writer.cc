@@ -122,7 +122,7 @@ class dictd_writer : public term_writer {
   // Writes the data: the spill as it is.
   bool write_data() {
     if (!start_data(data_, setup_.files[dict_dz], setup_.files[dict], spill_.size,
-                    setup_.buffers.sink, setup_.failure))
+                    setup_.buffers.sink, setup_.failure, setup_.threads))
       return false;
     constexpr std::size_t piece = 64 * 1024;
     for (std::uint64_t at = 0; at < spill_.size;) {

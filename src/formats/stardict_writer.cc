@@ -189,7 +189,7 @@ class stardict_writer : public term_writer {
   // back from the spill.
   bool write_data() {
     if (!start_data(data_, setup_.files[dict_dz], setup_.files[dict], data_size_,
-                    setup_.buffers.sink, setup_.failure))
+                    setup_.buffers.sink, setup_.failure, setup_.threads))
       return false;
     const std::string_view join = html_ ? html_join : text_join;
     std::string headword;

@@ -23,12 +23,13 @@ struct output_buffers {
 // in the order of its format's files (the main one first); where its
 // failures are noted; the glossary's name as the user gave it, for
 // failures of files the run keeps in the temporary folder; the run's
-// buffers.
+// buffers; the threads it may compress on (--threads, resolved).
 struct writer_setup {
   std::vector<output_file>& files;
   failure_note& failure;
   const std::string& input;
   output_buffers& buffers;
+  unsigned threads = 1;
 };
 
 // What became of a term given to a writer.

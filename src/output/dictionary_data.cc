@@ -130,13 +130,14 @@ text_spill::~text_spill() {
 }
 
 bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
-                std::uint64_t size, std::vector<char>& buffer, failure_note& failure) {
+                std::uint64_t size, std::vector<char>& buffer, failure_note& failure,
+                unsigned threads) {
   data.compressed = fits_dictzip(size);
   data.written = data.compressed ? &dict_dz : &dict;
   make_stale(data.compressed ? dict : dict_dz);
   if (data.compressed)
     return start_dictzip(data.dictzip, data.written->file.get(), data.written->name, failure,
-                         size);
+                         size, threads);
   start_sink(data.sink, stream_of(*data.written), data.written->name, buffer, failure);
   return true;
 }

@@ -72,10 +72,12 @@ struct dictionary_data {
 
 // Starts the data of `size` bytes in the open `dict_dz`, or past
 // dictzip's limit in the open `dict`, the other given up (stale); the
-// .dict is written through `buffer`.  Returns true, or false on a failure
-// (noted in `failure`).
+// .dict is written through `buffer`; up to `threads` threads compress
+// the .dict.dz.  Returns true, or false on a failure (noted in
+// `failure`).
 bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
-                std::uint64_t size, std::vector<char>& buffer, failure_note& failure);
+                std::uint64_t size, std::vector<char>& buffer, failure_note& failure,
+                unsigned threads);
 
 // Appends `bytes`.  Returns true, or false on a failure (noted).
 bool put_data(dictionary_data& data, std::string_view bytes);

@@ -43,49 +43,57 @@ bool write_out(dictzip_writer& writer, const void* bytes, std::size_t count) {
   return false;
 }
 
-// Deflates the `length` bytes at `data` on a fresh state, ended as `flush`
-// says, into writer.packed.  Returns the bytes made, or 0 on a failure
-// (noted).
-std::size_t deflate_alone(dictzip_writer& writer, const char* data, std::size_t length,
-                          int flush) {
-  z_stream& z = writer.stream;
-  if (deflateReset(&z) != Z_OK) {
-    note_failure(*writer.failure, writer.name, "out of memory");
+// Writes the chunk `job` made, deflated, and counts it: its size in the
+// index, its bytes in the CRC-32.  Returns true, or false on a failure
+// (noted; the threads, if any, stop).
+bool write_chunk(dictzip_writer& writer, deflate_job& job) {
+  if (job.failure != nullptr) {
+    note_failure(*writer.failure, writer.name, job.failure);
     writer.failed = true;
-    return 0;
+    stop_deflate_pool(writer.pool);
+    return false;
   }
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  z.avail_in = static_cast<uInt>(length);
-  z.next_out = writer.packed.data();
-  z.avail_out = static_cast<uInt>(writer.packed.size());
-  const int status = deflate(&z, flush);
-  if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || z.avail_in != 0) {
-    note_failure(*writer.failure, writer.name, "compression failed");
-    writer.failed = true;
-    return 0;
-  }
-  return writer.packed.size() - z.avail_out;
+  writer.crc = crc32_combine(writer.crc, job.crc, static_cast<z_off_t>(job.length));
+  writer.sizes.push_back(static_cast<std::uint16_t>(job.made));
+  job.length = 0;
+  if (write_out(writer, job.output.data(), job.made))
+    return true;
+  stop_deflate_pool(writer.pool);
+  return false;
 }
 
-// Compresses the chunk held and writes it.  Returns true, or false on a
-// failure (noted).
-bool write_chunk(dictzip_writer& writer) {
-  writer.crc = crc32(writer.crc, reinterpret_cast<const Bytef*>(writer.chunk.data()),
-                     static_cast<uInt>(writer.held));
-  // A full flush ends each chunk where it can be inflated on its own; a
-  // reader inflates a chunk and expects the stream to go on.
-  const std::size_t made = deflate_alone(writer, writer.chunk.data(), writer.held, Z_FULL_FLUSH);
-  if (made == 0)
-    return false;
-  writer.sizes.push_back(static_cast<std::uint16_t>(made));
-  writer.held = 0;
-  return write_out(writer, writer.packed.data(), made);
+// The chunk the data goes into next.
+deflate_job& filling(dictzip_writer& writer) {
+  return writer.threaded ? next_job(writer.pool) : writer.job;
+}
+
+// Compresses the chunk filled, here or by the threads, and writes what is
+// compressed in turn: with threads, the oldest chunk once as many are in
+// flight as the pool holds.  Returns true, or false on a failure (noted).
+bool chunk_filled(dictzip_writer& writer) {
+  if (!writer.threaded) {
+    deflate_job_on(writer.stream, writer.job);
+    return write_chunk(writer, writer.job);
+  }
+  give_job(writer.pool);
+  return !pool_full(writer.pool) || write_chunk(writer, take_job(writer.pool));
+}
+
+// Writes every chunk still in flight, in order, and stops the threads.
+// Returns true, or false on a failure (noted).
+bool drain_chunks(dictzip_writer& writer) {
+  while (writer.threaded && pool_busy(writer.pool))
+    if (!write_chunk(writer, take_job(writer.pool)))
+      return false;
+  stop_deflate_pool(writer.pool);
+  writer.threaded = false;
+  return true;
 }
 
 }  // namespace
 
 bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& name,
-                   failure_note& failure, std::uint64_t size) {
+                   failure_note& failure, std::uint64_t size, unsigned threads) {
   end_dictzip(writer);
   writer.out = out;
   writer.name = name;
@@ -94,7 +102,6 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
   writer.given = 0;
   writer.sizes.clear();
   writer.sizes.reserve(static_cast<std::size_t>(dictzip_chunks(size)));
-  writer.held = 0;
   writer.crc = crc32(0, nullptr, 0);
   writer.failed = false;
   // The fastest level: compressing every definition is most of a
@@ -107,11 +114,18 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
     return false;
   }
   writer.ready = true;
-  writer.chunk.resize(dictzip_chunk_length);
-  writer.packed.resize(deflateBound(&writer.stream, dictzip_chunk_length) + 64);
+  size_job(writer.job, dictzip_chunk_length, writer.stream);
+  // Threads pay where there are chunks for them; the system may give
+  // fewer than asked, or none.
+  const std::uint64_t chunks = dictzip_chunks(size);
+  if (threads > 1 && chunks > 1) {
+    const auto wanted = static_cast<unsigned>(std::min<std::uint64_t>(threads, chunks));
+    writer.threaded =
+        start_deflate_pool(writer.pool, wanted, Z_BEST_SPEED, dictzip_chunk_length) > 0;
+  }
   // The header first with room for the sizes, filled in at the end.
   const std::vector<unsigned char> head =
-      header(std::vector<std::uint16_t>(static_cast<std::size_t>(dictzip_chunks(size)), 0));
+      header(std::vector<std::uint16_t>(static_cast<std::size_t>(chunks), 0));
   return write_out(writer, head.data(), head.size());
 }
 
@@ -125,11 +139,12 @@ bool put_dictzip(dictzip_writer& writer, std::string_view bytes) {
   }
   writer.given += bytes.size();
   while (!bytes.empty()) {
-    const std::size_t take = std::min(bytes.size(), dictzip_chunk_length - writer.held);
-    std::memcpy(writer.chunk.data() + writer.held, bytes.data(), take);
-    writer.held += take;
+    deflate_job& job = filling(writer);
+    const std::size_t take = std::min(bytes.size(), dictzip_chunk_length - job.length);
+    std::memcpy(job.input.data() + job.length, bytes.data(), take);
+    job.length += take;
     bytes.remove_prefix(take);
-    if (writer.held == dictzip_chunk_length && !write_chunk(writer))
+    if (job.length == dictzip_chunk_length && !chunk_filled(writer))
       return false;
   }
   return true;
@@ -142,11 +157,21 @@ bool finish_dictzip(dictzip_writer& writer) {
     note_failure(*writer.failure, writer.name, size_changed);
     return false;
   }
-  if (writer.held > 0 && !write_chunk(writer))
+  if (filling(writer).length > 0 && !chunk_filled(writer))
+    return false;
+  if (!drain_chunks(writer))
     return false;
   // The stream's end follows the last chunk, in none.
-  const std::size_t end = deflate_alone(writer, nullptr, 0, Z_FINISH);
-  if (end == 0 || !write_out(writer, writer.packed.data(), end))
+  deflate_job& end = writer.job;
+  end.length = 0;
+  end.flush = Z_FINISH;
+  const bool ended = deflate_job_on(writer.stream, end);
+  end.flush = Z_FULL_FLUSH;
+  if (!ended) {
+    note_failure(*writer.failure, writer.name, end.failure);
+    return false;
+  }
+  if (!write_out(writer, end.output.data(), end.made))
     return false;
   std::vector<unsigned char> trailer;
   put_little(trailer, static_cast<std::uint32_t>(writer.crc), 4);
@@ -163,6 +188,8 @@ bool finish_dictzip(dictzip_writer& writer) {
 }
 
 void end_dictzip(dictzip_writer& writer) {
+  stop_deflate_pool(writer.pool);
+  writer.threaded = false;
   if (writer.ready)
     deflateEnd(&writer.stream);
   writer.ready = false;

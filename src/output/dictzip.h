@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "output/deflate_pool.h"
 
 // Uncompressed bytes in each chunk but the last: what dictzip itself
 // takes, so that a chunk's compressed size always fits its 16 bits.
@@ -43,7 +44,8 @@ constexpr bool fits_dictzip(std::uint64_t size) {
 }
 
 // One dictzip file being written: the data comes in pieces of any size
-// and goes out a chunk at a time.
+// and goes out a chunk at a time, compressed here or, with threads, by a
+// pool while the data goes on coming.
 struct dictzip_writer {
   std::FILE* out = nullptr;
   std::string name;  // the file as shown, for failures
@@ -51,11 +53,12 @@ struct dictzip_writer {
   std::uint64_t size = 0;      // the data's whole size, told at the start
   std::uint64_t given = 0;     // bytes put so far
   std::vector<std::uint16_t> sizes;  // each chunk's compressed size
-  std::vector<char> chunk;           // the chunk being filled
-  std::size_t held = 0;              // bytes in it
-  std::vector<unsigned char> packed; // a chunk compressed
+  deflate_job job;             // the chunk being filled, without threads
+  deflate_pool pool;           // the threads compressing, when there are
+  bool threaded = false;       // the chunks go to the pool
   uLong crc = 0;
-  z_stream stream{};
+  z_stream stream{};           // this thread's, for the chunks without
+                               // threads and the stream's end
   bool ready = false;  // `stream` is initialised
   bool failed = false; // a failure was noted: nothing more is written
 
@@ -67,9 +70,11 @@ struct dictzip_writer {
 
 // Starts writing `size` bytes of data as dictzip to `out`, a regular file
 // opened for writing at its start, shown as `name`; a failure is noted in
-// `failure`.  Returns true, or false on a failure (noted).
+// `failure`.  With `threads` above 1, up to that many threads compress
+// the chunks (never more than the chunks); the bytes are the same for
+// any number.  Returns true, or false on a failure (noted).
 bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& name,
-                   failure_note& failure, std::uint64_t size);
+                   failure_note& failure, std::uint64_t size, unsigned threads);
 
 // Appends `bytes` to the data.  Returns true, or false on a failure
 // (noted), or when the data would pass the size told.
@@ -80,7 +85,8 @@ bool put_dictzip(dictzip_writer& writer, std::string_view bytes);
 // data put fell short of the size told.
 bool finish_dictzip(dictzip_writer& writer);
 
-// Frees what `writer` holds; it may be started again.
+// Stops its threads and frees what `writer` holds; it may be started
+// again.
 void end_dictzip(dictzip_writer& writer);
 
 #endif  // DAREVE_OUTPUT_DICTZIP_H_

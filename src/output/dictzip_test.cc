@@ -23,13 +23,14 @@ std::string some_text(std::size_t size) {
   return text;
 }
 
-// `text` written as dictzip in pieces of `piece` bytes, read back.
-std::string written(const std::string& text, std::size_t piece) {
+// `text` written as dictzip in pieces of `piece` bytes on `threads`
+// threads, read back.
+std::string written(const std::string& text, std::size_t piece, unsigned threads = 1) {
   scratch_file file;
   owned_file out(std::fopen(file.name(), "wb"));
   failure_note failure;
   dictzip_writer writer;
-  EXPECT_TRUE(start_dictzip(writer, out.get(), file.name(), failure, text.size()));
+  EXPECT_TRUE(start_dictzip(writer, out.get(), file.name(), failure, text.size(), threads));
   for (std::size_t at = 0; at < text.size(); at += piece)
     EXPECT_TRUE(put_dictzip(writer, std::string_view(text).substr(at, piece)));
   EXPECT_TRUE(finish_dictzip(writer));
@@ -58,18 +59,57 @@ TEST(Dictzip, ChunksAtEverySizeInflateAloneWithTheRightTrailer) {
   }
 }
 
+// Compressed on threads, the chunks come out the same bytes in the same
+// order, whatever the number of threads and however the data comes; 21
+// chunks go round a pool's ring of jobs several times.
+TEST(Dictzip, ThreadsMakeTheSameBytes) {
+  for (std::size_t size : {58315u, 116631u, 21 * 58315u - 7}) {
+    const std::string text = some_text(size);
+    const std::string alone = written(text, 4096, 1);
+    EXPECT_EQ(text, read_dictzip(alone).data);
+    for (unsigned threads : {2u, 3u, 4u})
+      for (std::size_t piece : {std::size_t(1), std::size_t(70000)}) {
+        if (piece == 1 && size > 200000)
+          continue;
+        EXPECT_TRUE(alone == written(text, piece, threads))
+            << size << " bytes on " << threads << " threads in pieces of " << piece;
+      }
+  }
+}
+
+#ifndef _WIN32
+// A file that takes no more fails the writing while threads compress: the
+// cause is told, the threads stop, nothing hangs.
+TEST(Dictzip, AFailureWhileThreadsCompressStopsThem) {
+  owned_file full(std::fopen("/dev/full", "wb"));
+  ASSERT_TRUE(full);
+  const std::string text = some_text(40 * 58315);
+  failure_note failure;
+  dictzip_writer writer;
+  bool written = start_dictzip(writer, full.get(), "d.dict.dz", failure, text.size(), 4);
+  for (std::size_t at = 0; written && at < text.size(); at += 65536)
+    written = put_dictzip(writer, std::string_view(text).substr(at, 65536));
+  written = written && finish_dictzip(writer);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(failure.noted);
+  EXPECT_EQ("d.dict.dz", failure.name);
+  end_dictzip(writer);
+  EXPECT_TRUE(writer.pool.threads.empty());
+}
+#endif
+
 TEST(Dictzip, DataOtherThanTheSizeToldFails) {
   scratch_file file;
   owned_file out(std::fopen(file.name(), "wb"));
   failure_note failure;
   dictzip_writer writer;
-  ASSERT_TRUE(start_dictzip(writer, out.get(), "d.dict.dz", failure, 10));
+  ASSERT_TRUE(start_dictzip(writer, out.get(), "d.dict.dz", failure, 10, 1));
   EXPECT_TRUE(put_dictzip(writer, "12345"));
   EXPECT_FALSE(finish_dictzip(writer));  // five bytes short
   EXPECT_TRUE(failure.noted);
   EXPECT_EQ("d.dict.dz", failure.name);
   failure_note too_much;
-  ASSERT_TRUE(start_dictzip(writer, out.get(), "d.dict.dz", too_much, 4));
+  ASSERT_TRUE(start_dictzip(writer, out.get(), "d.dict.dz", too_much, 4, 1));
   EXPECT_FALSE(put_dictzip(writer, "12345"));
   EXPECT_TRUE(too_much.noted);
 }
