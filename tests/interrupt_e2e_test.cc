@@ -442,7 +442,12 @@ TEST_F(InterruptTest, WhileThreadsCompressADictionary) {
     }
     ++interrupted;
     ASSERT_EQ(SIGINT, result.signal) << what;
-    expect_left({{"dict.qdx", glossary}}, what);
+    // The set is in place whole, if the signal came after it took its
+    // names, or not at all.
+    if (file_exists(path("dict.ifo")))
+      expect_left(set, what);
+    else
+      expect_left({{"dict.qdx", glossary}}, what);
   }
   EXPECT_EQ(20, interrupted) << "too few runs were caught at work";
 }
