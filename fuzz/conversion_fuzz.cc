@@ -195,6 +195,10 @@ void check_dictionary_formats(const std::string& input, const std::uint8_t* data
     model_output counts;
     const std::vector<model_term> terms = model_utf8_terms(decoded.records, name, counts);
     const long written_terms = f.check(scratch_dir() + "/in", terms);
+    if (written_terms == format_refused) {
+      FUZZ_CHECK(status == exit_failure, "a glossary past the format's reach fails");
+      continue;
+    }
     FUZZ_CHECK(c.terms_written == written_terms, "the format counts the terms it wrote");
     const bool warned = decoded.cut_short || decoded.not_compressed || counts.replaced > 0 ||
                         written_terms == 0;

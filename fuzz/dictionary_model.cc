@@ -8,7 +8,9 @@
 #include <cstring>
 #include <set>
 
+#include "formats/stardict_writer.h"
 #include "fuzz_support.h"
+#include "output/dictzip.h"
 #include "text/html_entities.h"
 #include "text/unicode_tables.h"
 
@@ -131,6 +133,17 @@ std::string dictzip_data(const std::string& bytes) {
                  little(bytes, at + 6, 4) == static_cast<std::uint32_t>(data.size()),
              "dictzip: the trailer's CRC and size");
   return data;
+}
+
+// The data of `size` bytes of the dictionary at `base`: compressed while
+// it fits dictzip's index, past that uncompressed, never both.
+std::string dictionary_data(const std::string& base, std::uint64_t size) {
+  if (fits_dictzip(size)) {
+    FUZZ_CHECK(!path_exists(base + ".dict"), "dictzip: data that fits is compressed alone");
+    return dictzip_data(read_whole_file(base + ".dict.dz"));
+  }
+  FUZZ_CHECK(!path_exists(base + ".dict.dz"), "past dictzip's limit the data is not compressed");
+  return read_whole_file(base + ".dict");
 }
 
 // --- StarDict ---
@@ -474,8 +487,16 @@ long check_stardict(const std::string& base, const std::vector<model_term>& term
     else
       entries.push_back({term.headword, text});
   }
+  std::uint64_t data_size = 0;
+  for (const model_term& entry : entries)
+    data_size += entry.definition.size();
+  if (data_size > stardict_most_data) {
+    FUZZ_CHECK(!path_exists(base + ".ifo") && !path_exists(base + ".idx"),
+               "StarDict: no dictionary past its offsets' reach");
+    return format_refused;
+  }
   const std::string index = read_whole_file(base + ".idx");
-  const std::string data = dictzip_data(read_whole_file(base + ".dict.dz"));
+  const std::string data = dictionary_data(base, data_size);
   std::size_t at = 0;
   for (const model_term& entry : entries) {
     const std::size_t end = index.find('\0', at);
@@ -544,7 +565,7 @@ long check_dictd(const std::string& base, const std::vector<model_term>& terms) 
   }
   FUZZ_CHECK(read_whole_file(base + ".index") == expected_index,
              "dictd: the index's keys, order and numbers are the model's");
-  FUZZ_CHECK(dictzip_data(read_whole_file(base + ".dict.dz")) == expected_data,
+  FUZZ_CHECK(dictionary_data(base, expected_data.size()) == expected_data,
              "dictd: each entry's text is the model's, in the glossary's order");
   return written;
 }

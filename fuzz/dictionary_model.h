@@ -26,8 +26,10 @@ std::string model_dictd_key(const std::string& headword);
 
 // Each checks the files written for `terms` (the answers T, A and D, the
 // languages English) at `base` plus the format's suffixes, read by the
-// format's own rules, and returns how many terms the format wrote; it
-// stops the run on any difference.
+// format's own rules, and returns how many terms the format wrote, or
+// format_refused where the format cannot hold them; it stops the run on
+// any difference.
+constexpr long format_refused = -1;
 long check_stardict(const std::string& base, const std::vector<model_term>& terms);
 long check_dictd(const std::string& base, const std::vector<model_term>& terms);
 long check_tbx(const std::string& base, const std::vector<model_term>& terms);

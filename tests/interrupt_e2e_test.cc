@@ -15,6 +15,7 @@
 #include <random>
 
 #include "e2e_support.h"
+#include "output/dictzip.h"
 #include "output/term_sorter.h"
 
 namespace {
@@ -405,6 +406,8 @@ TEST_F(InterruptTest, AtRandomMomentsOfRealConversions) {
 TEST_F(InterruptTest, WhileThreadsCompressADictionary) {
   if (testing_windows_program())
     GTEST_SKIP() << "many signals at chosen moments are a POSIX matter";
+  if (!fits_dictzip(8u << 20))
+    GTEST_SKIP() << "this build's dictzip holds a few chunks: past them no thread compresses";
   std::string records;
   for (int i = 0; i < 40000; ++i)
     records += term("word" + std::to_string(i * 7919 % 40000),

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "dictionary_files.h"
 #include "e2e_support.h"
+#include "output/dictzip.h"
 
 namespace {
 
@@ -31,7 +33,10 @@ std::string many_chunks_of_terms(int count) {
 }
 
 TEST_F(ThreadsTest, TheSameBytesOnAnyNumberOfThreads) {
-  const std::string glossary = container(gzip(many_chunks_of_terms(30000)));
+  // Dozens of chunks; three where a build lowers dictzip's limit, since
+  // past it the data is not compressed at all.
+  const int terms = dictzip_most_chunks >= 64 ? 30000 : 1100;
+  const std::string glossary = container(gzip(many_chunks_of_terms(terms)));
   const struct {
     const char* format;
     strings files;
@@ -48,7 +53,7 @@ TEST_F(ThreadsTest, TheSameBytesOnAnyNumberOfThreads) {
       std::vector<std::string> files;
       for (const std::string& name : format.files)
         files.push_back(read_file(path(name)));
-      ASSERT_GT(files.front().size(), 20u * 58315 / 4) << "too few chunks to share";
+      ASSERT_GE(read_dictzip(files.front()).chunk_sizes.size(), 3u) << "too few chunks to share";
       if (first.empty())
         first = files;
       else
