@@ -84,7 +84,8 @@ void give_job(deflate_pool& pool);
 // caller's until the next call of next_job.  The pool must be busy.
 deflate_job& take_job(deflate_pool& pool);
 
-// Stops the threads, once their jobs are done, and joins them.
+// Stops the threads, each once the job it is on is done (jobs not begun
+// are dropped), joins them and frees the jobs.
 void stop_deflate_pool(deflate_pool& pool);
 
 #endif  // DAREVE_OUTPUT_DEFLATE_POOL_H_
