@@ -264,10 +264,6 @@ void complete_options(command_line& line, bool from_stdin) {
   options.output_dir = settings.output_dir;
   options.quiet = settings.quiet;
   options.force = settings.force;
-  unsigned threads = 0;
-  if (settings.threads != nullptr)
-    read_thread_count(settings.threads, &threads);  // checked in resolving
-  options.threads = threads_for(threads);
   options.encoding_given = settings.encoding != nullptr;
   // The UTF-8 formats decode every text: from their default unless told.
   const char* name = settings.encoding != nullptr ? settings.encoding
@@ -375,6 +371,7 @@ void resolve_command_line(command_line& line) {
   unsigned threads = 0;
   if (settings.threads != nullptr && !read_thread_count(settings.threads, &threads))
     return decide(line, command_action::bad_threads, settings.threads);
+  line.options.threads = threads_for(threads);
   bool from_stdin = false;
   for (const std::string& name : line.glossaries)
     from_stdin = from_stdin || name == standard_stream_name;
