@@ -24,6 +24,45 @@ TEST(Detection, TheSampleHoldsTextsPastAsciiAndCountsUtf8) {
   EXPECT_EQ(size, sample.bytes.size());
 }
 
+TEST(Detection, EveryByteOfNoSequenceIsAStrayReadAsWindows1252) {
+  // A stray is a byte, not a sequence: a lead byte and the continuation
+  // bytes that follow it without completing a character are each one,
+  // and each reads as windows-1252.  The sample counts them as the
+  // decoder does.
+  struct {
+    const char* text;
+    long long strays;
+    long long multibyte;
+    const char* decoded;
+  } const cases[] = {
+      {"\x92", 1, 0, "\xE2\x80\x99"},                         // ’
+      {"\xE2\x82x", 2, 0, "\xC3\xA2\xE2\x80\x9Ax"},           // a cut euro sign
+      {"\xF0\x9F\x98", 3, 0, "\xC3\xB0\xC5\xB8\xCB\x9C"},      // a cut emoji at the end
+      {"\xE2\x82\xF0\x9F\x98", 5, 0,
+       "\xC3\xA2\xE2\x80\x9A\xC3\xB0\xC5\xB8\xCB\x9C"},       // two cut sequences
+      {"\xC0\xAF", 2, 0, "\xC3\x80\xC2\xAF"},                   // an overlong '/'
+      {"\xED\xA0\x80", 3, 0, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},   // a surrogate
+      {"\x80\x80", 2, 0, "\xE2\x82\xAC\xE2\x82\xAC"},           // lone continuations
+      {"\xC3\xA9\xE2\x82\xAC\x92", 1, 2, "\xC3\xA9\xE2\x82\xAC\xE2\x80\x99"},
+      {"caf\xC3\xA9", 0, 1, "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    text_sample sample;
+    add_to_sample(sample, text);
+    EXPECT_EQ(c.strays, sample.invalid) << text;
+    EXPECT_EQ(c.multibyte, sample.multibyte) << text;
+    std::string out(utf8_room(text.size()), '\0');
+    decode_counts counts;
+    out.resize(decode_to_utf8(utf8_with_strays, reinterpret_cast<const unsigned char*>(text.data()),
+                              text.size(), &out[0], counts));
+    EXPECT_EQ(c.decoded, out) << text;
+    EXPECT_EQ(c.strays, counts.strays) << text;
+    EXPECT_EQ(c.multibyte, counts.multibyte) << text;
+    EXPECT_EQ(0, counts.replaced) << text;
+  }
+}
+
 TEST(Detection, Utf8ByItsCountThenTheDetectorsName) {
   // One invalid byte per twenty valid sequences at most is UTF-8.
   auto sample_of = [](int sequences, int invalid) {

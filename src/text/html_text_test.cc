@@ -21,6 +21,14 @@ TEST(HtmlText, WhatIsHtml) {
       {"<i>caf&eacute;</i>", true},
       {"<b>&#233; &#xE9; &#Xe9; &amp; &lt;</b>", true},
       {"<b\n>split</b >", true},
+      // A quoted value ends at its own quote alone: the other quote is
+      // text inside it, and any byte but that quote may stand there.
+      {"<a title=\"it's\">x</a>", true},
+      {"<a title='say \"hi\"'>x</a>", true},
+      {"<a title=\"a > b < c & d\">x</a>", true},
+      {"<a title=\"\" alt=''>x</a>", true},
+      {"<a title=\"it's'>x</a>", false},
+      {"<a title='say \"hi\">x</a>", false},
       {"<table><tr><td>1</td></tr></table>", true},
       {"<h1>a</h1><h6>b</h6>", true},
       {"x > y <b>still</b>", true},
@@ -43,6 +51,16 @@ TEST(HtmlText, WhatIsHtml) {
       {"<b>&nosuch;</b>", false},
       {"<b>&amp</b>", false},
       {"<b>&#;</b>", false},
+      // A reference ends with ';', numeric ones too: without it the
+      // text is no HTML (a reader would show a character the glossary
+      // does not hold).
+      {"<b>&#233 x</b>", false},
+      {"<b>&#xE9 x</b>", false},
+      {"<b>&#233</b>", false},
+      {"<b>&amp x</b>", false},
+      {"<b>&#1234567;</b>", true},
+      {"<b>&#x10FFFF;</b>", true},
+      {"<b>&#x1234567;</b>", false},
       {"<b>&#12345678;</b>", false},
       {"<unknown>x</unknown>", false},
       {"<b x=\"y>z</b>", false},
