@@ -167,7 +167,8 @@ void check_dictionary_formats(const std::string& input, const std::uint8_t* data
     const char* format;
     long (*check)(const std::string& base, const std::vector<model_term>& terms);
   } const formats[] = {
-      {"stardict", check_stardict}, {"dictd", check_dictd}, {"tbx", check_tbx}};
+      {"stardict", check_stardict}, {"dictd", check_dictd}, {"tbx", check_tbx},
+      {"xlsx", check_xlsx}};
   const char* name = encoding_name != nullptr ? encoding_name : "utf-8";
   for (const auto& f : formats) {
     // The set of one format is no earlier set of the next's.

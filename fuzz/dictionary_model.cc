@@ -8,10 +8,12 @@
 #include <cstring>
 #include <set>
 
+#include "dictionary_files.h"
 #include "formats/stardict_writer.h"
+#include "formats/xlsx_writer.h"
 #include "fuzz_support.h"
+#include "html_model.h"
 #include "output/dictzip.h"
-#include "text/html_entities.h"
 #include "text/unicode_tables.h"
 
 namespace {
@@ -149,7 +151,7 @@ std::string dictionary_data(const std::string& base, std::uint64_t size) {
 // --- StarDict ---
 
 // StarDict's order: ASCII letters folded, bytes unsigned, then the bytes.
-bool stardict_before(const std::string& a, const std::string& b) {
+bool readers_before(const std::string& a, const std::string& b) {
   auto folded = [](char ch) {
     unsigned char byte = static_cast<unsigned char>(ch);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
@@ -175,23 +177,6 @@ std::string stardict_headword(const std::string& headword) {
     trimmed.resize(end);
   }
   return trimmed;
-}
-
-std::string as_html(const std::string& text, bool escape) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n')
-      out += "<br>";
-    else if (escape && ch == '&')
-      out += "&amp;";
-    else if (escape && ch == '<')
-      out += "&lt;";
-    else if (escape && ch == '>')
-      out += "&gt;";
-    else
-      out += ch;
-  }
-  return out;
 }
 
 // The value of `key` in the .ifo `text`, or "" when it has none.
@@ -226,7 +211,7 @@ std::string xml_held(const std::string& text) {
   return out;
 }
 
-// A node of the tree the TBX writer makes: an element, its attributes as
+// A node of the tree an XML writer makes (TBX's, the spreadsheet's): an element, its attributes as
 // written, its children and its text.
 struct xml_node {
   std::string name;
@@ -243,9 +228,9 @@ std::string unescaped(const std::string& text) {
       continue;
     }
     const std::size_t end = text.find(';', i);
-    FUZZ_CHECK(end != std::string::npos, "TBX: a reference ends with ';'");
+    FUZZ_CHECK(end != std::string::npos, "XML: a reference ends with ';'");
     const std::string name = text.substr(i + 1, end - i - 1);
-    FUZZ_CHECK(name == "amp" || name == "lt" || name == "gt", "TBX: only &amp; &lt; &gt;");
+    FUZZ_CHECK(name == "amp" || name == "lt" || name == "gt", "XML: only &amp; &lt; &gt;");
     out += name == "amp" ? '&' : name == "lt" ? '<' : '>';
     i = end;
   }
@@ -256,9 +241,9 @@ std::string unescaped(const std::string& text) {
 // `node`.
 void read_element(const std::string& text, std::size_t* at, xml_node& node) {
   std::size_t i = text.find('<', *at);
-  FUZZ_CHECK(i != std::string::npos && text[i + 1] != '/', "TBX: an element begins");
+  FUZZ_CHECK(i != std::string::npos && text[i + 1] != '/', "XML: an element begins");
   std::size_t end = text.find('>', i);
-  FUZZ_CHECK(end != std::string::npos, "TBX: a start tag ends");
+  FUZZ_CHECK(end != std::string::npos, "XML: a start tag ends");
   std::string tag = text.substr(i + 1, end - i - 1);
   const bool empty = !tag.empty() && tag.back() == '/';
   if (empty)
@@ -271,21 +256,21 @@ void read_element(const std::string& text, std::size_t* at, xml_node& node) {
     return;
   for (;;) {
     const std::size_t next = text.find('<', *at);
-    FUZZ_CHECK(next != std::string::npos, "TBX: an element ends");
+    FUZZ_CHECK(next != std::string::npos, "XML: an element ends");
     const std::string between = text.substr(*at, next - *at);
     if (text[next + 1] == '/') {
       const std::size_t close = text.find('>', next);
-      FUZZ_CHECK(text.substr(next + 2, close - next - 2) == node.name, "TBX: tags nest");
+      FUZZ_CHECK(text.substr(next + 2, close - next - 2) == node.name, "XML: tags nest");
       if (node.children.empty())
         node.text = unescaped(between);
       else
         FUZZ_CHECK(between.find_first_not_of(" \n") == std::string::npos,
-                   "TBX: no text between elements");
+                   "XML: no text between elements");
       *at = close + 1;
       return;
     }
     FUZZ_CHECK(between.find_first_not_of(" \n") == std::string::npos,
-               "TBX: no text before an element");
+               "XML: no text before an element");
     node.children.emplace_back();
     read_element(text, at, node.children.back());
   }
@@ -297,106 +282,11 @@ const xml_node& child(const xml_node& node, const std::string& name, std::size_t
     if (c.name == name && seen++ == index)
       return c;
   }
-  FUZZ_CHECK(false, "TBX: an element the tree must hold");
+  FUZZ_CHECK(false, "XML: an element the tree must hold");
   return node;
 }
 
 }  // namespace
-
-bool model_is_html(const std::string& text) {
-  static const std::set<std::string> elements = {
-      "a", "abbr", "b", "big", "blockquote", "br", "cite", "code", "dd", "del", "dfn", "div",
-      "dl", "dt", "em", "font", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i", "img", "ins",
-      "kbd", "li", "ol", "p", "pre", "q", "s", "samp", "small", "span", "strike", "strong",
-      "sub", "sup", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "tt", "u", "ul",
-      "var"};
-  static const std::set<std::string> entities(html_entities::names,
-                                               html_entities::names + html_entities::name_count);
-  auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
-  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; };
-  auto at = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
-  std::vector<std::string> open;
-  int tags = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '&') {
-      std::size_t j = i + 1;
-      if (at(j) == '#') {
-        ++j;
-        const bool hex = at(j) == 'x' || at(j) == 'X';
-        j += hex;
-        const std::size_t first = j;
-        while (hex ? std::isxdigit(static_cast<unsigned char>(at(j))) != 0 : digit(at(j)))
-          ++j;
-        if (j == first || j - first > (hex ? 6u : 7u) || at(j) != ';')
-          return false;
-      } else {
-        const std::size_t first = j;
-        while (letter(at(j)) || digit(at(j)))
-          ++j;
-        if (j == first || at(j) != ';' || entities.count(text.substr(first, j + 1 - first)) == 0)
-          return false;
-      }
-      i = j + 1;
-    } else if (text[i] == '<') {
-      std::size_t j = i + 1;
-      const bool closing = at(j) == '/';
-      j += closing;
-      if (!letter(at(j)))
-        return false;
-      std::string name;
-      while (letter(at(j)) || digit(at(j)))
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[j++])));
-      if (elements.count(name) == 0)
-        return false;
-      const bool alone = name == "br" || name == "hr" || name == "img";
-      for (;;) {
-        const std::size_t before = j;
-        while (space(at(j)))
-          ++j;
-        if (at(j) == '>')
-          break;
-        if (at(j) == '/' && at(j + 1) == '>' && alone && !closing) {
-          ++j;
-          break;
-        }
-        if (closing || j == before || !letter(at(j)))
-          return false;
-        while (letter(at(j)) || digit(at(j)) ||
-               (at(j) != '\0' && std::strchr("-_:.", at(j)) != nullptr))
-          ++j;
-        if (at(j) != '=')
-          continue;
-        ++j;
-        if (at(j) == '"' || at(j) == '\'') {
-          const std::size_t close = text.find(at(j), j + 1);
-          if (close == std::string::npos)
-            return false;
-          j = close + 1;
-        } else {
-          const std::size_t first = j;
-          while (j < text.size() && !space(at(j)) && std::strchr("\"'=<>`", at(j)) == nullptr)
-            ++j;
-          if (j == first)
-            return false;
-        }
-      }
-      ++tags;
-      if (closing) {
-        if (open.empty() || open.back() != name)
-          return false;
-        open.pop_back();
-      } else if (!alone) {
-        open.push_back(name);
-      }
-      i = j + 1;
-    } else {
-      ++i;
-    }
-  }
-  return tags > 0 && open.empty();
-}
 
 std::string model_dictd_wrapped(const std::string& text) {
   std::string trimmed = text;
@@ -476,12 +366,12 @@ long check_stardict(const std::string& base, const std::vector<model_term>& term
     return 0;
   }
   std::stable_sort(kept.begin(), kept.end(), [](const model_term& a, const model_term& b) {
-    return stardict_before(a.headword, b.headword);
+    return readers_before(a.headword, b.headword);
   });
   std::vector<model_term> entries;
   for (const model_term& term : kept) {
     const std::string text =
-        html ? as_html(term.definition, !model_is_html(term.definition)) : term.definition;
+        html ? model_html_text(term.definition, !model_is_html(term.definition)) : term.definition;
     if (!entries.empty() && entries.back().headword == term.headword)
       entries.back().definition += (html ? "<hr>" : "\n\n") + text;
     else
@@ -609,6 +499,120 @@ long check_tbx(const std::string& base, const std::vector<model_term>& terms) {
                  "TBX: each definition is the model's");
     FUZZ_CHECK(child(child(language, "tig"), "term").text == xml_held(terms[i].headword),
                "TBX: each term is the model's");
+  }
+  return static_cast<long>(terms.size());
+}
+
+namespace {
+
+// --- Spreadsheets ---
+
+// `text` as a cell holds it, and as Excel shows it: U+FFFE and U+FFFF as
+// U+FFFD; each '_' that begins _xHHHH_ written _x005F_ (Excel's escape of
+// '_'), so that it shows as written; cut before the character that would
+// take it past 32,767 characters shown (UTF-16 units) or past 32,767
+// characters written, escapes and all.
+struct model_cell {
+  std::string written;
+  std::string shown;
+};
+
+model_cell cell_of(const std::string& text) {
+  auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+  auto begins_escape = [&](std::size_t at) {
+    return at + 7 <= text.size() && text[at] == '_' && text[at + 1] == 'x' && hex(text[at + 2]) &&
+           hex(text[at + 3]) && hex(text[at + 4]) && hex(text[at + 5]) && text[at + 6] == '_';
+  };
+  model_cell cell;
+  std::size_t shown = 0, written = 0, at = 0;
+  for (const auto& point : code_points(text)) {
+    const bool escape = begins_escape(at);
+    at += point.second.size();
+    const std::size_t units = point.first > 0xFFFF ? 2 : 1;
+    const std::size_t chars = escape ? 7 : 1;
+    if (shown + units > 32767 || written + chars > 32767)
+      break;
+    shown += units;
+    written += chars;
+    const std::string held = point.first == 0xFFFE || point.first == 0xFFFF ? utf8(0xFFFD)
+                                                                            : point.second;
+    cell.written += escape ? std::string("_x005F_") : held;
+    cell.shown += held;
+  }
+  return cell;
+}
+
+// `written` as Excel shows it: each _xHHHH_ the character it names.
+std::string excel_shown(const std::string& written) {
+  std::string out;
+  for (std::size_t i = 0; i < written.size();) {
+    if (written.compare(i, 2, "_x") == 0 && i + 7 <= written.size() && written[i + 6] == '_' &&
+        std::all_of(written.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                    written.begin() + static_cast<std::ptrdiff_t>(i) + 6,
+                    [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; })) {
+      out += utf8(static_cast<char32_t>(std::stoul(written.substr(i + 2, 4), nullptr, 16)));
+      i += 7;
+    } else {
+      out += written[i++];
+    }
+  }
+  return out;
+}
+
+// The text of the cell `c` of a sheet: its inline string, or "" when the
+// cell is blank.
+std::string cell_text(const xml_node& c) {
+  if (c.children.empty())
+    return "";
+  return child(child(c, "is"), "t").text;
+}
+
+}  // namespace
+
+long check_xlsx(const std::string& base, const std::vector<model_term>& terms) {
+  const std::map<std::string, std::string> files = read_zip(read_whole_file(base + ".xlsx"));
+  FUZZ_CHECK(!files.empty(), "XLSX: a zip archive");
+  const std::size_t sheets = terms.empty() ? 1 : (terms.size() + xlsx_most_terms - 1) / xlsx_most_terms;
+  const std::string& workbook = files.at("xl/workbook.xml");
+  for (std::size_t n = 1; n <= sheets + 1; ++n) {
+    const std::string name = "xl/worksheets/sheet" + std::to_string(n) + ".xml";
+    FUZZ_CHECK((files.count(name) == 1) == (n <= sheets), "XLSX: a sheet a full sheet's terms");
+    const std::string sheet_name = n == 1 ? "T" : "T " + std::to_string(n);
+    FUZZ_CHECK((workbook.find("<sheet name=\"" + sheet_name + "\"") != std::string::npos) ==
+                   (n <= sheets),
+               "XLSX: the sheets named after the title");
+  }
+  for (std::size_t n = 1; n <= sheets; ++n) {
+    const std::string& xml = files.at("xl/worksheets/sheet" + std::to_string(n) + ".xml");
+    std::size_t at = xml.find("?>");
+    FUZZ_CHECK(at != std::string::npos, "XLSX: the sheet's XML declaration");
+    at += 2;
+    xml_node worksheet;
+    read_element(xml, &at, worksheet);
+    const xml_node& data = child(worksheet, "sheetData");
+    const std::size_t first = (n - 1) * xlsx_most_terms;
+    const std::size_t count = std::min(terms.size() - std::min(terms.size(), first),
+                                       xlsx_most_terms);
+    FUZZ_CHECK(data.children.size() == count + 1, "XLSX: the header row and a row a term");
+    const xml_node& header = data.children[0];
+    FUZZ_CHECK(header.children.size() == 2 && cell_text(header.children[0]) == "English" &&
+                   cell_text(header.children[1]) == "Definition",
+               "XLSX: the header row names the languages");
+    for (std::size_t row = 1; row <= count; ++row) {
+      const xml_node& cells = data.children[row];
+      FUZZ_CHECK(cells.attributes == "r=\"" + std::to_string(row + 1) + "\"" &&
+                     cells.children.size() == 2,
+                 "XLSX: two cells a row, the rows numbered");
+      const model_term& term = terms[first + row - 1];
+      const std::string texts[2] = {term.headword, term.definition};
+      for (int column = 0; column < 2; ++column) {
+        const model_cell expected = cell_of(texts[column]);
+        const std::string held = cell_text(cells.children[static_cast<std::size_t>(column)]);
+        FUZZ_CHECK(held == expected.written, "XLSX: each cell holds the model's text, escaped");
+        FUZZ_CHECK(excel_shown(held) == expected.shown,
+                   "XLSX: each cell shows the model's text, cut at a character's end");
+      }
+    }
   }
   return static_cast<long>(terms.size());
 }

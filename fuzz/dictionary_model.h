@@ -1,8 +1,8 @@
 // The fuzz oracle of the dictionary formats, kept as plain as the model
-// of the glossary source: what StarDict, dictd and TBX must hold for the
-// model's terms (plain_model.h), written straight from their rules, and
-// small readers of the files they make, written from the formats' own
-// descriptions.  It shares nothing with the program but its constants
+// of the glossary source: what StarDict, dictd, TBX and the spreadsheet
+// must hold for the model's terms (plain_model.h), written straight from
+// their rules, and small readers of the files they make, written from the
+// formats' own descriptions (the zip archive read by the tests' reader).  It shares nothing with the program but its constants
 // (HTML's names of references, Unicode's classes).
 #ifndef DAREVE_FUZZ_DICTIONARY_MODEL_H_
 #define DAREVE_FUZZ_DICTIONARY_MODEL_H_
@@ -11,11 +11,6 @@
 #include <vector>
 
 #include "plain_model.h"
-
-// Returns true when `text` is HTML by StarDict's rule: at least one tag,
-// every '<' a well-formed tag of a common element, properly nested, every
-// '&' a reference ended by ';'.
-bool model_is_html(const std::string& text);
 
 // The definition `text` wrapped as a dictd entry holds it.
 std::string model_dictd_wrapped(const std::string& text);
@@ -33,5 +28,6 @@ constexpr long format_refused = -1;
 long check_stardict(const std::string& base, const std::vector<model_term>& terms);
 long check_dictd(const std::string& base, const std::vector<model_term>& terms);
 long check_tbx(const std::string& base, const std::vector<model_term>& terms);
+long check_xlsx(const std::string& base, const std::vector<model_term>& terms);
 
 #endif  // DAREVE_FUZZ_DICTIONARY_MODEL_H_

@@ -132,15 +132,23 @@ std::string utf8_of(char32_t point) {
   return out;
 }
 
+// The character windows-1252 gives byte `b`, or -1 for a hole.
+long windows_1252_point(unsigned char b) {
+  const char32_t point = b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : b;
+  return point == 0 && b != 0 ? -1 : static_cast<long>(point);
+}
+
 // The characters of `text` in `encoding`: -1 for each byte or maximal
-// invalid subpart that is no character.
-std::vector<long> characters(const std::string& text, const std::string& encoding) {
+// invalid subpart that is no character; in "utf-8+strays" each byte of
+// such a subpart is its windows-1252 character instead, counted as a
+// stray.  Counts the well-formed UTF-8 sequences of two bytes or more.
+std::vector<long> characters(const std::string& text, const std::string& encoding,
+                             model_decode_counts& counts) {
   std::vector<long> points;
   for (std::size_t i = 0; i < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (encoding == "windows-1252") {
-      char32_t point = b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : b;
-      points.push_back(point == 0 && b != 0 ? -1 : static_cast<long>(point));
+      points.push_back(windows_1252_point(b));
       ++i;
       continue;
     }
@@ -148,6 +156,7 @@ std::vector<long> characters(const std::string& text, const std::string& encodin
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF;
     long point = b;
+    bool lead = true;
     if (b >= 0xC2 && b <= 0xDF) {
       n = 1, point = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
@@ -155,13 +164,11 @@ std::vector<long> characters(const std::string& text, const std::string& encodin
     } else if (b >= 0xF0 && b <= 0xF4) {
       n = 3, point = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
     } else if (b >= 0x80) {
-      points.push_back(-1);
-      ++i;
-      continue;
+      lead = false;
     }
     std::size_t taken = 1;
-    bool whole = true;
-    for (std::size_t k = 1; k <= n; ++k, ++taken) {
+    bool whole = lead;
+    for (std::size_t k = 1; lead && k <= n; ++k, ++taken) {
       if (i + k >= text.size()) {
         whole = false;
         break;
@@ -173,7 +180,16 @@ std::vector<long> characters(const std::string& text, const std::string& encodin
       }
       point = point * 64 + (c & 0x3F);
     }
-    points.push_back(whole ? point : -1);
+    if (whole) {
+      points.push_back(point);
+      counts.multibyte += n > 0;
+    } else if (encoding == "utf-8+strays") {
+      for (std::size_t k = 0; k < taken; ++k)
+        points.push_back(windows_1252_point(static_cast<unsigned char>(text[i + k])));
+      counts.strays += static_cast<long>(taken);
+    } else {
+      points.push_back(-1);
+    }
     i += taken;
   }
   return points;
@@ -183,32 +199,9 @@ std::vector<long> characters(const std::string& text, const std::string& encodin
 // C1 controls and what is no character U+FFFD, counted in *replaced.
 std::string decoded(const std::string& text, const std::string& encoding, long* replaced,
                     bool keep_breaks = false) {
-  std::string out;
-  bool in_controls = false;
-  long previous = 0;
-  for (long point : characters(text, encoding)) {
-    const long before = previous;
-    previous = point;
-    if (keep_breaks && (point == '\r' || point == '\n' || point == '\t')) {
-      in_controls = false;
-      if (point == '\t')
-        out += '\t';
-      else if (point == '\r' || before != '\r')
-        out += '\n';
-      continue;
-    }
-    bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
-    if (control && !in_controls)
-      out += ' ';
-    in_controls = control;
-    if (control)
-      continue;
-    if (point < 0 || (point >= 0x80 && point <= 0x9F)) {
-      ++*replaced;
-      point = 0xFFFD;
-    }
-    out += utf8_of(static_cast<char32_t>(point));
-  }
+  model_decode_counts counts;
+  std::string out = model_decode(text, encoding, keep_breaks, counts);
+  *replaced += counts.replaced;
   return out;
 }
 
@@ -366,4 +359,39 @@ std::string model_console(const std::string& output_name, long count, const std:
   return format + " filename:" + output_name + "\nwriting " + label +
          std::string(static_cast<std::size_t>(dots), '.') + std::to_string(count) +
          " terms written to file!\n";
+}
+
+std::string model_decode(const std::string& text, const std::string& encoding, bool keep_breaks,
+                         model_decode_counts& counts) {
+  std::string out;
+  bool in_controls = false;
+  long previous = 0;
+  for (long point : characters(text, encoding, counts)) {
+    const long before = previous;
+    previous = point;
+    if (keep_breaks && (point == '\r' || point == '\n' || point == '\t')) {
+      in_controls = false;
+      if (point == '\t')
+        out += '\t';
+      else if (point == '\r' || before != '\r')
+        out += '\n';
+      continue;
+    }
+    bool control = (point >= 0x01 && point <= 0x1F) || point == 0x7F;
+    if (control && !in_controls)
+      out += ' ';
+    in_controls = control;
+    if (control)
+      continue;
+    if (point < 0 || (point >= 0x80 && point <= 0x9F)) {
+      ++counts.replaced;
+      point = 0xFFFD;
+    }
+    out += utf8_of(static_cast<char32_t>(point));
+  }
+  return out;
+}
+
+bool model_valid_utf8(const std::string& text) {
+  return valid_utf8(text);
 }

@@ -49,6 +49,25 @@ struct model_term {
 std::vector<model_term> model_utf8_terms(const std::string& records, const char* encoding,
                                          model_output& out);
 
+// What decoding met.
+struct model_decode_counts {
+  long replaced = 0;   // U+FFFD written
+  long strays = 0;     // bytes of no UTF-8 sequence read as windows-1252
+  long multibyte = 0;  // well-formed UTF-8 sequences of two bytes or more
+};
+
+// `text` decoded from `encoding` to UTF-8 as --encoding decodes it:
+// "utf-8", "windows-1252", or "utf-8+strays" (UTF-8 whose every byte of no
+// well-formed sequence is read as windows-1252, as --encoding auto reads
+// text it told UTF-8).  Each run of controls is one space, or with
+// `keep_breaks` a line break (CR LF, CR, LF) is LF and a tab stays; a C1
+// control and what is no character is U+FFFD.
+std::string model_decode(const std::string& text, const std::string& encoding, bool keep_breaks,
+                         model_decode_counts& counts);
+
+// Whether `text` is well-formed UTF-8, by the Unicode standard's table.
+bool model_valid_utf8(const std::string& text);
+
 // The console of a successful writing stage for `output_name` and `count`
 // terms: the file name line, the progress line with its dots and the
 // count.

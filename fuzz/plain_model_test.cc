@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary_model.h"
+#include "html_model.h"
 
 #include <string>
 
@@ -104,13 +105,20 @@ TEST(PlainModel, TabSeparated) {
 }  // namespace
 
 // The dictionary formats' model, on hand-made texts.
-TEST(DictionaryModel, HtmlWrapsAndKeys) {
-  EXPECT_TRUE(model_is_html("<b>bold</b> <br/> caf&eacute;"));
-  EXPECT_TRUE(model_is_html("<a href='x&y'>x</a>"));
-  EXPECT_FALSE(model_is_html("a<b and c>d"));
-  EXPECT_FALSE(model_is_html("<b>AT&T</b>"));
-  EXPECT_FALSE(model_is_html("<b>open"));
-  EXPECT_FALSE(model_is_html("&amp; alone"));
+TEST(HtmlModel, TheRulesWords) {
+  for (const char* html : {"<b>bold</b> <br/> caf&eacute;", "<a href='x&y'>x</a>",
+                           "<a title=\"it's\">x</a>", "<P CLASS=x>&#233;&#xE9;</p>",
+                           "<img src=a.png alt=\"\" /><hr>"})
+    EXPECT_TRUE(model_is_html(html)) << html;
+  for (const char* text : {"a<b and c>d", "<b>AT&T</b>", "<b>open", "&amp; alone",
+                           "<b>&#233 x</b>", "<a title='x\">y</a>", "<br></br>", "<b/>",
+                           "<b class=a id=b/>", "</b x>", "<b>x</i>"})
+    EXPECT_FALSE(model_is_html(text)) << text;
+  EXPECT_EQ("a<br>&amp;&lt;b&gt;", model_html_text("a\n&<b>", true));
+  EXPECT_EQ("a<br>&<b>", model_html_text("a\n&<b>", false));
+}
+
+TEST(DictionaryModel, WrapsAndKeys) {
   const std::string seventy_two(72, 'x');
   EXPECT_EQ("", model_dictd_wrapped("\n\n"));
   EXPECT_EQ(seventy_two + "\n", model_dictd_wrapped(seventy_two));

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -400,16 +402,73 @@ void end_input(running_program& program) {
   program.stdin_feed = -1;
 }
 
+namespace {
+
+// The CPU time the process `pid` has used so far, all its threads, in
+// clock ticks; -1 when /proc does not say.
+long long cpu_ticks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // pid (name) state ppid ...: utime and stime are the 12th and 13th
+  // fields after the name, which may hold spaces but never ends in one.
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos)
+    return -1;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12)
+      ticks += std::atoll(field.c_str());
+  }
+  return ticks;
+}
+
+// How long a running program may use no CPU time at all before it is
+// taken for hung: a deadlock then fails its test at once, with a line
+// that says so, and not at ctest's timeout.  However slow the machine,
+// a program at work uses some CPU time each second.
+constexpr int stall_seconds = 30;
+
+// Waits for `program` to end and returns its status as waitpid gives it.
+// A program that sleeps for stall_seconds with no CPU time used is
+// killed, and the tests told.
+int wait_for_status(const running_program& program) {
+  long long last_ticks = cpu_ticks(program.pid);
+  auto quiet_since = std::chrono::steady_clock::now(), last_look = quiet_since;
+  useconds_t nap = 500;
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = waitpid(program.pid, &status, WNOHANG);
+    if (reaped == program.pid)
+      return status;
+    if (reaped < 0 && errno != EINTR)
+      throw std::runtime_error("waitpid failed");
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_look >= std::chrono::seconds(1)) {
+      last_look = now;
+      const long long ticks = cpu_ticks(program.pid);
+      if (ticks != last_ticks) {
+        last_ticks = ticks;
+        quiet_since = now;
+      } else if (now - quiet_since >= std::chrono::seconds(stall_seconds)) {
+        std::fprintf(stderr, "the program used no CPU time for %d s: it hangs (a deadlock?); "
+                             "killed\n", stall_seconds);
+        kill(program.pid, SIGKILL);
+        quiet_since = now;
+      }
+    }
+    usleep(nap);
+    nap = std::min<useconds_t>(nap * 2, 20000);
+  }
+}
+
+}  // namespace
+
 run_result finish(running_program& program) {
   if (program.stdout_pipe >= 0)
     read_first_line(program);
-  int status = 0;
-  pid_t reaped;
-  do
-    reaped = waitpid(program.pid, &status, 0);
-  while (reaped < 0 && errno == EINTR);
-  if (reaped < 0)
-    throw std::runtime_error("waitpid failed");
+  const int status = wait_for_status(program);
   if (program.console)
     read_screen(program);
   end_input(program);

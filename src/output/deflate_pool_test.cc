@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "watchdog.h"
+
 namespace {
 
 constexpr std::size_t capacity = 4096;
@@ -34,6 +36,7 @@ std::string chunk(std::size_t n) {
 // given, each what one state deflating it alone makes, its CRC-32 right;
 // a chunk that fails says why and the pool goes on.
 TEST(DeflatePool, ChunksComeBackInOrderAsOneStateMakesThem) {
+  watchdog dog("DeflatePool.ChunksComeBackInOrderAsOneStateMakesThem");
   z_stream alone{};
   ASSERT_EQ(Z_OK, deflateInit2(&alone, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
   deflate_job reference;
@@ -53,6 +56,7 @@ TEST(DeflatePool, ChunksComeBackInOrderAsOneStateMakesThem) {
       }
       ASSERT_TRUE(pool_busy(pool));
       const deflate_job& job = take_job(pool);
+      dog.progress();
       if (taken == failing) {
         EXPECT_STREQ("compression failed", job.failure);
       } else {
@@ -73,6 +77,7 @@ TEST(DeflatePool, ChunksComeBackInOrderAsOneStateMakesThem) {
 
 // A pool stopped with jobs still in flight stops without them.
 TEST(DeflatePool, StopsWithJobsInFlight) {
+  watchdog dog("DeflatePool.StopsWithJobsInFlight");
   deflate_pool pool;
   ASSERT_EQ(2u, start_deflate_pool(pool, 2, 1, capacity));
   while (!pool_full(pool)) {

@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "dictionary_files.h"
 #include "scratch_file.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST(Dictzip, ChunksAtEverySizeInflateAloneWithTheRightTrailer) {
 // order, whatever the number of threads and however the data comes; 21
 // chunks go round a pool's ring of jobs several times.
 TEST(Dictzip, ThreadsMakeTheSameBytes) {
+  watchdog dog("Dictzip.ThreadsMakeTheSameBytes");
   for (std::size_t size : {58315u, 116631u, 21 * 58315u - 7}) {
     const std::string text = some_text(size);
     const std::string alone = written(text, 4096, 1);
@@ -73,6 +75,7 @@ TEST(Dictzip, ThreadsMakeTheSameBytes) {
           continue;
         EXPECT_TRUE(alone == written(text, piece, threads))
             << size << " bytes on " << threads << " threads in pieces of " << piece;
+        dog.progress();
       }
   }
 }
@@ -81,6 +84,7 @@ TEST(Dictzip, ThreadsMakeTheSameBytes) {
 // A file that takes no more fails the writing while threads compress: the
 // cause is told, the threads stop, nothing hangs.
 TEST(Dictzip, AFailureWhileThreadsCompressStopsThem) {
+  watchdog dog("Dictzip.AFailureWhileThreadsCompressStopsThem");
   owned_file full(std::fopen("/dev/full", "wb"));
   ASSERT_TRUE(full);
   const std::string text = some_text(40 * 58315);

@@ -49,7 +49,8 @@ int free_port() {
 // own that the user dictd drops to may read and write.
 class dictd_server {
  public:
-  // Starts serving the database `base`.index and .dict.dz as `name`.
+  // Starts serving the database `base`.index and .dict.dz (or .dict, as
+  // a build of small limits writes data past dictzip's) as `name`.
   // Returns false when it did not come up.
   bool start(const std::string& base, const std::string& name) {
     char pattern[] = "/tmp/dareve-dictd-XXXXXX";
@@ -57,7 +58,8 @@ class dictd_server {
       return false;
     folder_ = pattern;
     chmod(folder_.c_str(), 0777);
-    for (const char* suffix : {".index", ".dict.dz"}) {
+    const char* data = fs::exists(base + ".dict.dz") ? ".dict.dz" : ".dict";
+    for (const char* suffix : {".index", data}) {
       fs::copy_file(base + suffix, folder_ + "/" + name + suffix);
       chmod((folder_ + "/" + name + suffix).c_str(), 0644);
     }
@@ -66,7 +68,7 @@ class dictd_server {
                "global {\n  listen_to 127.0.0.1\n  port " + std::to_string(port_) +
                    "\n  pid_file " + folder_ + "/dictd.pid\n  log_file " + folder_ +
                    "/dictd.log\n}\ndatabase " + name + " {\n  data \"" + folder_ + "/" + name +
-                   ".dict.dz\"\n  index \"" + folder_ + "/" + name + ".index\"\n}\n");
+                   data + "\"\n  index \"" + folder_ + "/" + name + ".index\"\n}\n");
     chmod((folder_ + "/dictd.conf").c_str(), 0644);
     int status = -1;
     capture("dictd -c " + shell_quoted(folder_ + "/dictd.conf") + " --locale C.UTF-8 2>&1", &status);

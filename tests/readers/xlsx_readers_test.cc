@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "formats/xlsx_writer.h"
 #include "reader_support.h"
 
 namespace {
@@ -92,7 +93,18 @@ TEST_F(XlsxReadersTest, EveryCellReadsBackAsItsText) {
   EXPECT_EQ("Terms_ <1_2>_ True A2 50.7109375 80.7109375", line);
   std::getline(lines, line);
   EXPECT_EQ("s:English\ts:Definition", line);
+  std::size_t row = 0;
   for (const auto& t : terms) {
+    // A build whose sheets hold a few rows goes on in the next sheet.
+    if (row > 0 && row % xlsx_most_terms == 0) {
+      std::getline(lines, line);
+      EXPECT_EQ(0u, line.find("Terms_ <1_2>_ " + std::to_string(row / xlsx_most_terms + 1) +
+                              " True A2 "))
+          << line;
+      std::getline(lines, line);
+      EXPECT_EQ("s:English\ts:Definition", line);
+    }
+    ++row;
     std::getline(lines, line);
     EXPECT_EQ("s:" + shown(t.headword) + "\t" + (t.read.empty() ? "n:" : "s:" + t.read), line)
         << t.headword;
