@@ -17,7 +17,7 @@ struct failure_note {
   std::string context;  // what of it failed, told before the cause
                         // ("temporary folder /tmp"), or empty
   std::string cause;    // our own phrase, or empty for the system's
-  int system_error = 0;         // the system's code when `cause` is nullptr
+  int system_error = 0; // the system's code when `cause` is empty
 };
 
 // Notes in `failure` that something failed for the file `name` for a

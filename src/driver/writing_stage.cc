@@ -90,7 +90,7 @@ bool write_terms(conversion& c, std::FILE* work, term_writer& writer, run_buffer
   term_walk& walk = buffers.walk;
   start_term_walk(walk, work, reach_of(c));
   prepare_text_buffers(buffers.texts);
-  progress_dots dots{c.show_progress, c.show_progress && is_interactive(stdout) != 0, 0};
+  progress_dots dots{c.show_progress, c.show_progress && is_interactive(stdout), 0};
   text_counts counts;
   stored_term stored;
   term_text text;

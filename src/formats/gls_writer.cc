@@ -17,7 +17,8 @@ constexpr send_to_entry send_to[] = {
 
 class gls_writer : public term_writer {
  public:
-  explicit gls_writer(const writer_setup& setup) {
+  explicit gls_writer(const writer_setup& setup)
+      : failure_(setup.failure), name_(setup.files.front().name) {
     output_file& file = setup.files.front();
     start_sink(sink_, stream_of(file), file.name, setup.buffers.sink, setup.failure);
   }
@@ -25,9 +26,13 @@ class gls_writer : public term_writer {
   bool begin(const glossary_description& description) override {
     header_block header;
     const std::string* fields = description.fields;
-    compose_header(header, fields[title_field].c_str(), fields[author_field].c_str(),
-                   fields[description_field].c_str(), fields[source_language_field].c_str(),
-                   fields[target_language_field].c_str());
+    // The answers come cut to the row's limits, which the block holds.
+    if (!compose_header(header, fields[title_field].c_str(), fields[author_field].c_str(),
+                        fields[description_field].c_str(), fields[source_language_field].c_str(),
+                        fields[target_language_field].c_str())) {
+      note_failure(failure_, name_, "the answers do not fit the header");
+      return false;
+    }
     return put(sink_, std::string_view(header.data(), std::strlen(header.data())));
   }
 
@@ -42,6 +47,8 @@ class gls_writer : public term_writer {
 
  private:
   output_sink sink_;
+  failure_note& failure_;
+  std::string name_;
 };
 
 std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {

@@ -218,11 +218,10 @@ bool unpack_container(conversion& c, container_buffers& buffers) {
   owned_file temp(create_payload_file(c));
   if (!temp)
     return false;
-  int unpacked = copy_payload(c, input, temp, buffers.chunk);
+  bool unpacked = copy_payload(c, input, temp, buffers.chunk);
   input_file.reset();
   temp.reset();
-  if (unpacked)
-    unpacked = decompress_payload(c, buffers);
+  unpacked = unpacked && decompress_payload(c, buffers);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
   remove_file(c.payload_file.c_str());

@@ -32,6 +32,11 @@ void end_streams(deflate_pool& pool, std::size_t keep) {
 
 }  // namespace
 
+bool start_chunk_stream(z_stream& stream, int level) {
+  stream = z_stream{};
+  return deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
 bool deflate_job_on(z_stream& stream, deflate_job& job) {
   job.made = 0;
   job.failure = nullptr;
@@ -69,8 +74,7 @@ unsigned start_deflate_pool(deflate_pool& pool, unsigned threads, int level,
   pool.stopping = false;
   for (unsigned i = 0; i < threads; ++i) {
     auto stream = std::make_unique<z_stream>();
-    *stream = z_stream{};
-    if (deflateInit2(stream.get(), level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (!start_chunk_stream(*stream, level))
       break;
     pool.streams.push_back(std::move(stream));
   }

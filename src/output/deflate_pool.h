@@ -36,21 +36,42 @@ struct deflate_job {
 // job.failure.
 bool deflate_job_on(z_stream& stream, deflate_job& job);
 
+// Makes `stream` a deflate state for chunks at `level`: raw deflate, the
+// largest window, zlib's default memory and strategy.  Every chunk of a
+// dictzip file is deflated on a state made here, on a pool's thread or
+// not, which is why its bytes are the same for any number of threads.
+// Returns true, or false when zlib has no memory for it.
+bool start_chunk_stream(z_stream& stream, int level);
+
 // Sizes `job` for chunks of up to `capacity` bytes deflated on `stream`.
 void size_job(deflate_job& job, std::size_t capacity, z_stream& stream);
 
+// Who touches what: the thread that gives the jobs (the run's) and the
+// pool's threads meet only under `lock`, through the counters and `done`;
+// a job belongs to the run's thread until give_job, then to the one pool
+// thread that began it until it marks it done, then to the run's thread
+// again once take_job returns it.
 struct deflate_pool {
   std::mutex lock;
   std::condition_variable work_given;  // a job given, or stopping
   std::condition_variable job_done;    // a job deflated
-  std::vector<deflate_job> jobs;       // the ring of jobs in flight
+  std::vector<deflate_job> jobs;       // the ring of jobs in flight: each
+                                       // its owner's, as above; the ring
+                                       // itself the run's thread's, sized
+                                       // before the threads start
   std::vector<char> done;              // per job: deflated, not yet taken
-  std::uint64_t given = 0;             // jobs given so far
-  std::uint64_t started = 0;           // of those, begun by a thread
-  std::uint64_t taken = 0;             // of those, taken back
-  bool stopping = false;
-  std::vector<std::unique_ptr<z_stream>> streams;  // one a thread
-  std::vector<std::thread> threads;
+                                       // (under `lock`)
+  std::uint64_t given = 0;             // jobs given so far: written by the
+                                       // run's thread under `lock`, read by
+                                       // the pool's threads under it
+  std::uint64_t started = 0;           // of those, begun by a thread (under
+                                       // `lock`)
+  std::uint64_t taken = 0;             // of those, taken back (the run's
+                                       // thread alone)
+  bool stopping = false;               // under `lock`
+  std::vector<std::unique_ptr<z_stream>> streams;  // one a thread, each its
+                                                   // thread's alone
+  std::vector<std::thread> threads;    // the run's thread's
 
   deflate_pool() = default;
   deflate_pool(const deflate_pool&) = delete;

@@ -38,7 +38,7 @@ std::string chunk(std::size_t n) {
 TEST(DeflatePool, ChunksComeBackInOrderAsOneStateMakesThem) {
   watchdog dog("DeflatePool.ChunksComeBackInOrderAsOneStateMakesThem");
   z_stream alone{};
-  ASSERT_EQ(Z_OK, deflateInit2(&alone, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+  ASSERT_TRUE(start_chunk_stream(alone, 1));
   deflate_job reference;
   size_job(reference, capacity, alone);
   for (unsigned threads = 1; threads <= 4; ++threads) {

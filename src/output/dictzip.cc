@@ -8,6 +8,11 @@
 
 namespace {
 
+// Every chunk's level, the fastest: compressing every definition is most
+// of a dictionary's conversion, and the default level takes three times
+// as long for a sixth less.
+constexpr int chunk_level = Z_BEST_SPEED;
+
 // The cause told when the data put is not the size told at the start.
 constexpr char size_changed[] = "the data changed size while it was compressed";
 
@@ -33,14 +38,25 @@ std::vector<unsigned char> header(const std::vector<std::uint16_t>& sizes) {
   return out;
 }
 
-// Writes `count` bytes at `bytes` to the file.  Returns true, or false on
-// a failure (noted).
-bool write_out(dictzip_writer& writer, const void* bytes, std::size_t count) {
-  if (write_stream(writer.out, bytes, count))
-    return true;
+// Notes that writing failed for our own `cause`, after which nothing
+// more is written.  Returns false.
+bool fail(dictzip_writer& writer, const char* cause) {
+  note_failure(*writer.failure, writer.name, cause);
+  writer.failed = true;
+  return false;
+}
+
+// Notes that a call on the file failed (see note_io_failure), likewise.
+bool fail_io(dictzip_writer& writer) {
   note_io_failure(*writer.failure, writer.name);
   writer.failed = true;
   return false;
+}
+
+// Writes `count` bytes at `bytes` to the file.  Returns true, or false on
+// a failure (noted).
+bool write_out(dictzip_writer& writer, const void* bytes, std::size_t count) {
+  return write_stream(writer.out, bytes, count) || fail_io(writer);
 }
 
 // Writes the chunk `job` made, deflated, and counts it: its size in the
@@ -48,10 +64,8 @@ bool write_out(dictzip_writer& writer, const void* bytes, std::size_t count) {
 // (noted; the threads, if any, stop).
 bool write_chunk(dictzip_writer& writer, deflate_job& job) {
   if (job.failure != nullptr) {
-    note_failure(*writer.failure, writer.name, job.failure);
-    writer.failed = true;
     stop_deflate_pool(writer.pool);
-    return false;
+    return fail(writer, job.failure);
   }
   writer.crc = crc32_combine(writer.crc, job.crc, static_cast<z_off_t>(job.length));
   writer.sizes.push_back(static_cast<std::uint16_t>(job.made));
@@ -104,15 +118,8 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
   writer.sizes.reserve(static_cast<std::size_t>(dictzip_chunks(size)));
   writer.crc = crc32(0, nullptr, 0);
   writer.failed = false;
-  // The fastest level: compressing every definition is most of a
-  // dictionary's conversion, and the default level takes three times as
-  // long for a sixth less.
-  if (deflateInit2(&writer.stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    note_failure(failure, name, "out of memory");
-    writer.failed = true;
-    return false;
-  }
+  if (!start_chunk_stream(writer.stream, chunk_level))
+    return fail(writer, "out of memory");
   writer.ready = true;
   size_job(writer.job, dictzip_chunk_length, writer.stream);
   // Threads pay where there are chunks for them; the system may give
@@ -121,7 +128,7 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
   if (threads > 1 && chunks > 1) {
     const auto wanted = static_cast<unsigned>(std::min<std::uint64_t>(threads, chunks));
     writer.threaded =
-        start_deflate_pool(writer.pool, wanted, Z_BEST_SPEED, dictzip_chunk_length) > 0;
+        start_deflate_pool(writer.pool, wanted, chunk_level, dictzip_chunk_length) > 0;
   }
   // The header first with room for the sizes, filled in at the end.
   const std::vector<unsigned char> head =
@@ -132,11 +139,8 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
 bool put_dictzip(dictzip_writer& writer, std::string_view bytes) {
   if (writer.failed)
     return false;
-  if (bytes.size() > writer.size - writer.given) {
-    note_failure(*writer.failure, writer.name, size_changed);
-    writer.failed = true;
-    return false;
-  }
+  if (bytes.size() > writer.size - writer.given)
+    return fail(writer, size_changed);
   writer.given += bytes.size();
   while (!bytes.empty()) {
     deflate_job& job = filling(writer);
@@ -153,10 +157,8 @@ bool put_dictzip(dictzip_writer& writer, std::string_view bytes) {
 bool finish_dictzip(dictzip_writer& writer) {
   if (writer.failed)
     return false;
-  if (writer.given != writer.size) {
-    note_failure(*writer.failure, writer.name, size_changed);
-    return false;
-  }
+  if (writer.given != writer.size)
+    return fail(writer, size_changed);
   if (filling(writer).length > 0 && !chunk_filled(writer))
     return false;
   if (!drain_chunks(writer))
@@ -167,10 +169,8 @@ bool finish_dictzip(dictzip_writer& writer) {
   end.flush = Z_FINISH;
   const bool ended = deflate_job_on(writer.stream, end);
   end.flush = Z_FULL_FLUSH;
-  if (!ended) {
-    note_failure(*writer.failure, writer.name, end.failure);
-    return false;
-  }
+  if (!ended)
+    return fail(writer, end.failure);
   if (!write_out(writer, end.output.data(), end.made))
     return false;
   std::vector<unsigned char> trailer;
@@ -180,10 +180,8 @@ bool finish_dictzip(dictzip_writer& writer) {
     return false;
   const std::vector<unsigned char> head = header(writer.sizes);
   clear_io_error();
-  if (std::fflush(writer.out) != 0 || !seek_file(writer.out, 0)) {
-    note_io_failure(*writer.failure, writer.name);
-    return false;
-  }
+  if (std::fflush(writer.out) != 0 || !seek_file(writer.out, 0))
+    return fail_io(writer);
   return write_out(writer, head.data(), head.size());
 }
 
