@@ -12,14 +12,12 @@ bool same_entry(const char* a, const char* b) {
   const char* a_leaf = a + a_start;
   const char* b_leaf = b + b_start;
 #ifdef _WIN32
-  for (; *a_leaf != '\0' && lower_ascii(*a_leaf) == lower_ascii(*b_leaf); ++a_leaf, ++b_leaf) {
-  }
-#else
-  for (; *a_leaf != '\0' && *a_leaf == *b_leaf; ++a_leaf, ++b_leaf) {
-  }
-#endif
-  if (*a_leaf != *b_leaf)
+  if (!equal_ignoring_case(a_leaf, b_leaf))
     return false;
+#else
+  if (std::strcmp(a_leaf, b_leaf) != 0)
+    return false;
+#endif
   char a_folder[path_capacity], b_folder[path_capacity];
   if (!join_text(a_folder, sizeof a_folder, a, a_start, a_start == 0 ? "." : "") ||
       !join_text(b_folder, sizeof b_folder, b, b_start, b_start == 0 ? "." : ""))

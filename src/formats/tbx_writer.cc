@@ -9,21 +9,35 @@ namespace {
 
 constexpr char replacement_character[] = "\xEF\xBF\xBD";
 
-// Bytes that XML character data cannot take as they are, or that may
-// begin what it forbids: '&', '<', '>', controls other than tab, LF and
-// CR, and 0xEF (U+FFFE and U+FFFF begin with it).
+// XML character data's escapes: '&', '<' and '>' as references, and each
+// control it forbids (all but tab, LF and CR) as U+FFFD.
+constexpr escape_table xml_escapes() {
+  constexpr escape markup[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+  escape_table table = escapes_of(markup);
+  for (unsigned byte = 0; byte < 0x20; ++byte) {
+    if (byte == '\t' || byte == '\n' || byte == '\r')
+      continue;
+    table.bytes.contains[byte] = true;
+    table.written[byte] = replacement_character;
+  }
+  return table;
+}
+constexpr escape_table xml_text_escapes = xml_escapes();
+
+// The bytes that need care in XML character data: those of its escapes,
+// and 0xEF, which begins U+FFFE and U+FFFF (written as U+FFFD) and other
+// characters (written as they are).
 constexpr byte_set xml_care() {
-  byte_set set = bytes_of("&<>\xEF");
-  for (unsigned byte = 0; byte < 0x20; ++byte)
-    set.contains[byte] = byte != '\t' && byte != '\n' && byte != '\r';
+  byte_set set = xml_text_escapes.bytes;
+  set.contains[0xEF] = true;
   return set;
 }
-
 constexpr byte_set care = xml_care();
 
 // Passes `text` as XML character data to `put`, run by run: what needs no
-// care as it is, '&', '<' and '>' escaped, and what XML 1.0 forbids
-// written as U+FFFD.  Returns false as soon as `put` does.
+// care as it is, the rest by xml_text_escapes, U+FFFE and U+FFFF as
+// U+FFFD.
+// Returns false as soon as `put` does.
 template <typename Put>
 bool put_xml_text(std::string_view text, Put put) {
   std::size_t at = 0;
@@ -33,22 +47,13 @@ bool put_xml_text(std::string_view text, Put put) {
       return false;
     if (end == text.size())
       break;
-    std::string_view instead;
+    std::string_view instead = xml_text_escapes.written[static_cast<unsigned char>(text[end])];
     std::size_t used = 1;
-    switch (text[end]) {
-      case '&': instead = "&amp;"; break;
-      case '<': instead = "&lt;"; break;
-      case '>': instead = "&gt;"; break;
-      default:
-        if (text[end] != '\xEF') {
-          instead = replacement_character;
-        } else if (end + 2 < text.size() && text[end + 1] == '\xBF' &&
-                   (static_cast<unsigned char>(text[end + 2]) & 0xFE) == 0xBE) {
-          instead = replacement_character;  // U+FFFE, U+FFFF
-          used = 3;
-        } else {
-          instead = text.substr(end, 1);  // any other character 0xEF begins
-        }
+    if (text[end] == '\xEF') {
+      const bool not_a_character = end + 2 < text.size() && text[end + 1] == '\xBF' &&
+                                   (static_cast<unsigned char>(text[end + 2]) & 0xFE) == 0xBE;
+      instead = not_a_character ? std::string_view(replacement_character) : text.substr(end, 1);
+      used = not_a_character ? 3 : 1;
     }
     if (!put(instead))
       return false;

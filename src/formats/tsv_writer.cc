@@ -6,24 +6,9 @@
 
 namespace {
 
-// The bytes written escaped.
-constexpr byte_set escaped = bytes_of("\\\t\n");
-
-// Writes `text` to `sink` escaped: runs without a byte to escape go as
-// they are.
-bool put_escaped(output_sink& sink, std::string_view text) {
-  for (std::size_t start = 0;;) {
-    const std::size_t at = find_byte_in(text, start, escaped);
-    if (!put(sink, text.substr(start, at - start)))
-      return false;
-    if (at == text.size())
-      return true;
-    const char ch = text[at];
-    if (!put(sink, ch == '\\' ? "\\\\" : ch == '\t' ? "\\t" : "\\n"))
-      return false;
-    start = at + 1;
-  }
-}
+// The escapes of a field: its backslashes, tabs and line breaks.
+constexpr escape field_escape_list[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}};
+constexpr escape_table field_escapes = escapes_of(field_escape_list);
 
 constexpr format_file files[] = {{".tsv", false}};
 
@@ -38,8 +23,8 @@ class tsv_writer : public term_writer {
   bool begin(const glossary_description&) override { return true; }
 
   term_result add_term(const term_text& text) override {
-    return put_escaped(sink_, text.headword) && put(sink_, "\t") &&
-           put_escaped(sink_, text.definition) && put(sink_, "\n")
+    return put_field(text.headword) && put(sink_, "\t") && put_field(text.definition) &&
+           put(sink_, "\n")
                ? term_result::written
                : term_result::failed;
   }
@@ -47,6 +32,11 @@ class tsv_writer : public term_writer {
   bool finish() override { return flush_sink(sink_); }
 
  private:
+  bool put_field(std::string_view text) {
+    return put_escaped(text, field_escapes,
+                       [this](std::string_view run) { return put(sink_, run); });
+  }
+
   output_sink sink_;
 };
 

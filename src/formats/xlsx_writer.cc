@@ -11,6 +11,7 @@
 #include "common/owned_file.h"
 #include "common/platform.h"
 #include "output/output_sink.h"
+#include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/language_codes.h"
 #include "text/utf8.h"
@@ -38,9 +39,9 @@ constexpr std::size_t excel_units(char32_t point) {
   return point > 0xFFFF ? 2 : 1;
 }
 
-bool is_hex_digit(char ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
+// Excel reads _xHHHH_ in a cell as the character U+HHHH; its own escape
+// of the '_' that begins one, so that the text shows as written.
+constexpr std::string_view escaped_underscore = "_x005F_";
 
 // Returns true when `text` at `at` begins an escape of the form _xHHHH_.
 bool escape_at(std::string_view text, std::size_t at) {
@@ -316,16 +317,18 @@ std::string xlsx_cell_text(std::string_view text, bool* cut) {
     const std::size_t here = at;
     at += bytes.size();
     const bool escape = escape_at(text, here);
+    // What the library counts of it: characters, the escape's all.
+    const std::size_t counted = escape ? escaped_underscore.size() : 1;
     *cut = *cut || shown + excel_units(point) > xlsx_cell_limit ||
-           given + 1 + (escape ? 6 : 0) > xlsx_cell_limit;
+           given + counted > xlsx_cell_limit;
     if (*cut)
       return;
     shown += excel_units(point);
-    given += 1 + (escape ? 6 : 0);
+    given += counted;
     if (point == 0xFFFE || point == 0xFFFF)
       append_utf8(cell, 0xFFFD);
     else if (escape)
-      cell += "_x005F_";
+      cell += escaped_underscore;
     else
       cell.append(bytes.data(), bytes.size());
   });

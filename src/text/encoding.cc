@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text_buffer.h"
+#include "text/byte_scan.h"
 #include "text/characters.h"
 #include "text/encoding_tables.h"
 
@@ -228,21 +229,9 @@ void add_bytes(utf8_sink& sink, const unsigned char* bytes, std::size_t size) {
 
 // The length of the run of printable ASCII (0x20 to 0x7E) that begins
 // `text`: characters every encoding of ours gives as themselves, and no
-// rule changes.  Looks at eight bytes at a time.
+// rule changes.
 std::size_t printable_run(const unsigned char* text, std::size_t length) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  std::size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + at, 8);
-    const bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
-    const bool high_or_delete = ((word + ones * (0x80 - 0x7F)) | word) & highs;
-    if (below_space || high_or_delete)
-      break;
-  }
-  while (at < length && text[at] >= 0x20 && text[at] <= 0x7E)
-    ++at;
-  return at;
+  return run_within(text, length, 0x20, 0x7E, "");
 }
 
 // Copies the run of printable ASCII at `text` to `sink`.  Returns its

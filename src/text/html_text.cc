@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/text_buffer.h"
-#include "text/byte_scan.h"
+#include "text/ascii.h"
 #include "text/html_entities.h"
 
 namespace {
@@ -27,18 +27,6 @@ bool stands_alone(int index) {
   const char* name = elements[index];
   return std::strcmp(name, "br") == 0 || std::strcmp(name, "hr") == 0 ||
          std::strcmp(name, "img") == 0;
-}
-
-bool is_ascii_letter(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-bool is_ascii_digit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-bool is_hex_digit(char ch) {
-  return is_ascii_digit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
 
 // HTML's white space between a tag's parts.
@@ -176,29 +164,6 @@ bool read_reference(std::string_view text, std::size_t* at) {
   return true;
 }
 
-// Which bytes put_html_text writes otherwise: line breaks always, and
-// '&', '<' and '>' when it escapes.
-constexpr byte_set plain_specials = bytes_of("\n");
-constexpr byte_set escaped_specials = bytes_of("\n&<>");
-
-// What each byte adds to a text's size as put_html_text writes it.
-struct byte_growth {
-  unsigned char plain[256];
-  unsigned char escaped[256];
-};
-
-constexpr byte_growth make_byte_growth() {
-  byte_growth table{};
-  table.plain[static_cast<unsigned char>('\n')] = 3;     // <br>
-  table.escaped[static_cast<unsigned char>('\n')] = 3;
-  table.escaped[static_cast<unsigned char>('&')] = 4;    // &amp;
-  table.escaped[static_cast<unsigned char>('<')] = 3;    // &lt;
-  table.escaped[static_cast<unsigned char>('>')] = 3;    // &gt;
-  return table;
-}
-
-constexpr byte_growth growth = make_byte_growth();
-
 // The index of the first `ch` of `text` from `at` on, or its size.
 std::size_t next_of(std::string_view text, std::size_t at, char ch) {
   const void* found = at < text.size() ? std::memchr(text.data() + at, ch, text.size() - at)
@@ -245,14 +210,6 @@ bool is_html(std::string_view text) {
   return any_tag && open.empty();
 }
 
-std::uint64_t html_text_size(std::string_view text, bool escape) {
-  const unsigned char* extra = escape ? growth.escaped : growth.plain;
-  std::uint64_t size = text.size();
-  for (char ch : text)
-    size += extra[static_cast<unsigned char>(ch)];
-  return size;
-}
-
 std::string html_text(std::string_view text, bool escape) {
   std::string out;
   put_html_text(text, escape, [&out](std::string_view run) {
@@ -261,20 +218,3 @@ std::string html_text(std::string_view text, bool escape) {
   });
   return out;
 }
-
-namespace html_text_detail {
-
-std::size_t next_special(std::string_view text, std::size_t at, bool escape) {
-  return find_byte_in(text, at, escape ? escaped_specials : plain_specials);
-}
-
-std::string_view written_as(char ch) {
-  switch (ch) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return "<br>";
-  }
-}
-
-}  // namespace html_text_detail

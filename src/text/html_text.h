@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/byte_scan.h"
+
 // Returns true when `text` is HTML that a reader renders as its author
 // meant: it holds at least one tag, and every '<' in it opens a
 // well-formed start or end tag of a common element of HTML (a, b, br, div,
@@ -18,44 +20,32 @@
 // HTML's list).  Text without a tag is no HTML, references or not.
 bool is_html(std::string_view text);
 
-// The bytes `text` takes as written by put_html_text.
-std::uint64_t html_text_size(std::string_view text, bool escape);
+// The escapes of text written for an HTML reader: each line break
+// "<br>"; escaped, '&', '<' and '>' as "&amp;", "&lt;" and "&gt;" too.
+constexpr escape html_break_list[] = {{'\n', "<br>"}};
+constexpr escape html_escape_list[] = {
+    {'\n', "<br>"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+constexpr escape_table html_breaks = escapes_of(html_break_list);
+constexpr escape_table html_escapes = escapes_of(html_escape_list);
 
-// Passes `text` to `out` as an HTML reader shows it: each line break
-// "<br>", and, when `escape`, '&', '<' and '>' as "&amp;", "&lt;" and
-// "&gt;".  Returns false as soon as `out` does.
+// The table `text` is written by: with `escape`, the markup's bytes too.
+constexpr const escape_table& html_table(bool escape) {
+  return escape ? html_escapes : html_breaks;
+}
+
+// The bytes `text` takes as written by put_html_text.
+inline std::uint64_t html_text_size(std::string_view text, bool escape) {
+  return escaped_size(text, html_table(escape));
+}
+
+// Passes `text` to `out` as an HTML reader shows it (html_table).
+// Returns false as soon as `out` does.
 template <typename Out>
-bool put_html_text(std::string_view text, bool escape, Out out);
+bool put_html_text(std::string_view text, bool escape, Out out) {
+  return put_escaped(text, html_table(escape), out);
+}
 
 // Returns `text` as put_html_text writes it.
 std::string html_text(std::string_view text, bool escape);
-
-// --- Implementation of the template ---
-
-namespace html_text_detail {
-
-// The index of the first byte of `text` from `at` on that put_html_text
-// writes otherwise, or its size.
-std::size_t next_special(std::string_view text, std::size_t at, bool escape);
-
-// What the byte `ch` is written as.
-std::string_view written_as(char ch);
-
-}  // namespace html_text_detail
-
-template <typename Out>
-bool put_html_text(std::string_view text, bool escape, Out out) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t special = html_text_detail::next_special(text, at, escape);
-    if (special > at && !out(text.substr(at, special - at)))
-      return false;
-    if (special == text.size())
-      break;
-    if (!out(html_text_detail::written_as(text[special])))
-      return false;
-    at = special + 1;
-  }
-  return true;
-}
 
 #endif  // DAREVE_TEXT_HTML_TEXT_H_

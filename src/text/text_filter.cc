@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text_buffer.h"
+#include "text/byte_scan.h"
 
 namespace {
 
@@ -40,37 +41,12 @@ constexpr bool rule_matches_table() {
   }
   return true;
 }
-static_assert(rule_matches_table(), "the word test must agree with the table");
-
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-// True when some byte of `word` is zero (exact, as a whole-word answer).
-constexpr bool has_zero_byte(std::uint64_t word) {
-  return ((word - ones) & ~word & highs) != 0;
-}
-
-// True when some byte of `word` is refused.
-constexpr bool has_refused_byte(std::uint64_t word) {
-  bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
-  bool above_brace = (((word + ones * (127 - 0x7D)) | word) & highs) != 0;
-  return below_space || above_brace || has_zero_byte(word ^ (ones * '*')) ||
-         has_zero_byte(word ^ (ones * '^')) || has_zero_byte(word ^ (ones * '`'));
-}
+static_assert(rule_matches_table(), "the range scanned must agree with the table");
 
 // Index of the first refused byte of the `length` bytes at `text`, or
-// `length`, looking at whole words first.
+// `length`.
 std::size_t first_refused(const char* text, std::size_t length) {
-  std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= length; i += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    if (has_refused_byte(word))
-      break;
-  }
-  while (i < length && allowed_table[static_cast<unsigned char>(text[i])])
-    ++i;
-  return i;
+  return run_within(reinterpret_cast<const unsigned char*>(text), length, 0x20, 0x7D, "*^`");
 }
 
 }  // namespace
