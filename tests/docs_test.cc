@@ -77,6 +77,34 @@ TEST(DocsTest, EveryOptionIsNamedInEveryReference) {
   }
 }
 
+// The suffixes `format` refuses as an input's, as its refusal lists them:
+// ".dat or .gls".
+std::string refused_suffix_list(const format_info& format) {
+  const std::string phrase = refused_input_phrase(format);
+  const std::string head = "a name ending in ", tail = " would be overwritten";
+  return phrase.substr(head.size(), phrase.size() - head.size() - tail.size());
+}
+
+// Every format of the table, by its name, in every reference: --help, the
+// manual page (with the suffixes its inputs may not end in) and the
+// Windows users' README.
+TEST(DocsTest, EveryFormatIsNamedInEveryReference) {
+  const std::string manual = manual_page_text();
+  const std::string readme = read_text(source_dir / "packaging" / "README-windows.txt.in");
+  const std::string help = help_text();
+  for (const format_info* format : all_formats()) {
+    const std::string name = format->name;
+    EXPECT_TRUE(names_word(help, name)) << "--help leaves out " << name;
+    EXPECT_TRUE(names_word(readme, name)) << "README.txt leaves out " << name;
+    EXPECT_TRUE(manual.find(".BR " + name + " ") != std::string::npos ||
+                manual.find(".B " + name + "\n") != std::string::npos)
+        << "the manual page leaves out " << name;
+    EXPECT_NE(std::string::npos, manual.find(refused_suffix_list(*format)))
+        << "the manual page leaves out the suffixes " << name << " refuses: "
+        << refused_suffix_list(*format);
+  }
+}
+
 // The backquoted names of the "## Layout" section of HACKING.md that
 // begin its table rows.
 std::set<std::string> layout_names() {

@@ -173,7 +173,11 @@ TEST_F(TsvTest, EveryRoadOfAFormatOfOneFile) {
 
 TEST_F(TsvTest, FormatsListedUnknownAndTheirOwnFilesRefused) {
   run_result list = run({"--format", "list"}, "");
-  EXPECT_EQ("gls\ntsv\n", list.out.substr(0, 8));
+  // Each name with its words for people, the default first.
+  EXPECT_EQ("gls: Glossary source, the text the glossary compiler builds from\n"
+            "tsv: Tab-separated UTF-8 text, for OmegaT, flash cards, spreadsheets and scripts\n"
+            "stardict: StarDict dictionary, for GoldenDict, KOReader and sdcv\n",
+            list.out.substr(0, list.out.find("dictd:")));
   EXPECT_EQ(0, list.exit_status);
   write_file(path("dict.qdx"), one_term_glossary());
   run_result unknown = run({"--format", "csv", "dict.qdx"}, "");

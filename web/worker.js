@@ -71,7 +71,7 @@ onmessage = async (event) => {
   const job = event.data;
   try {
     if (job.kind === "lists") {
-      const formats = await linesOf(["--format", "list"]);
+      const formats = (await linesOf(["--format", "list"])).map((line) => line.split(":")[0]);
       const encodings = (await linesOf(["--encoding", "list"])).map((line) => line.split(":")[0]);
       postMessage({ kind: "lists", formats, encodings });
     } else {

@@ -14,8 +14,9 @@ namespace {
 
 // The pair, the .index first as -o names it; the .dict holds the data
 // instead of the .dict.dz past dictzip's limit.
-enum member { index_file, dict_dz, dict };
-constexpr format_file files[] = {{".index", false}, {".dict.dz", false}, {".dict", false}};
+enum member { index_file, dict_dz, dict, member_count };
+constexpr format_file files[] = {{index_file, ".index"}, {dict_dz, ".dict.dz"}, {dict, ".dict"}};
+static_assert(files_follow_members(files, member_count), "a file a member, in order");
 
 // The widest line of a definition, in characters.
 constexpr std::size_t line_width = 72;
@@ -171,8 +172,8 @@ constexpr format_info row() {
   f.name = "dictd";
   f.label = "dictd";
   f.title = "dictd";
-  f.files = files;
-  f.file_count = std::size(files);
+  f.words = "dictd database, for dictd servers and their clients (dict, GoldenDict)";
+  set_files(f, files);
   f.utf8_text = true;
   f.line_breaks = true;
   f.asks_questions = true;

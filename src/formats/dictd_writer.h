@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/formats.h"
+#include "formats/format_row.h"
 
 // Its row of the format table.
 extern const format_info dictd_format;

@@ -38,7 +38,7 @@ const format_info* find_format(const char* name) {
 
 void print_format_names(std::FILE* out) {
   for (const format_info* format : formats)
-    std::fprintf(out, "%s\n", format->name);
+    std::fprintf(out, "%s: %s\n", format->name, format->words);
 }
 
 std::string format_names_phrase() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr format_file files[] = {{".gls", false}};
+constexpr format_file files[] = {{only_file, ".gls"}};
 
 constexpr send_to_entry send_to[] = {
     {"Glossary source (dareve)", ""},
@@ -60,15 +60,14 @@ constexpr format_info row() {
   f.name = "gls";
   f.label = "GLS";
   f.title = "the glossary source";
-  f.files = files;
-  f.file_count = 1;
+  f.words = "Glossary source, the text the glossary compiler builds from";
+  set_files(f, files);
   f.asks_questions = true;
   // The old compiler's limits, in the header's order.
   f.answer_limits = {max_title_length, max_author_length, max_description_length,
                      max_language_length, max_language_length};
   f.writes_empty = true;
-  f.send_to = send_to;
-  f.send_to_count = std::size(send_to);
+  set_send_to(f, send_to);
   f.make_writer = make_writer;
   return f;
 }

@@ -3,7 +3,7 @@
 #ifndef DAREVE_FORMATS_GLS_WRITER_H_
 #define DAREVE_FORMATS_GLS_WRITER_H_
 
-#include "formats/formats.h"
+#include "formats/format_row.h"
 
 extern const format_info gls_format;
 

@@ -19,9 +19,13 @@ namespace {
 // The set, the .ifo first as -o names it; the .dict holds the data
 // instead of the .dict.dz past dictzip's limit, and a reader's cache of an
 // earlier set goes with it.
-enum member { ifo, idx, dict_dz, dict, idx_oft };
-constexpr format_file files[] = {
-    {".ifo", false}, {".idx", false}, {".dict.dz", false}, {".dict", false}, {".idx.oft", true}};
+enum member { ifo, idx, dict_dz, dict, idx_oft, member_count };
+constexpr format_file files[] = {{ifo, ".ifo"},
+                                 {idx, ".idx"},
+                                 {dict_dz, ".dict.dz"},
+                                 {dict, ".dict"},
+                                 {idx_oft, ".idx.oft", true}};
+static_assert(files_follow_members(files, member_count), "a file a member, in order");
 
 constexpr send_to_entry send_to[] = {{"StarDict dictionary (dareve)", "--format stardict"}};
 
@@ -253,15 +257,14 @@ constexpr format_info row() {
   f.name = "stardict";
   f.label = "StarDict";
   f.title = "StarDict";
-  f.files = files;
-  f.file_count = std::size(files);
+  f.words = "StarDict dictionary, for GoldenDict, KOReader and sdcv";
+  set_files(f, files);
   f.utf8_text = true;
   f.line_breaks = true;
   f.asks_questions = true;
   f.left_out_reason = "empty headwords";
   f.default_encoding = auto_encoding;
-  f.send_to = send_to;
-  f.send_to_count = std::size(send_to);
+  set_send_to(f, send_to);
   f.make_writer = make_writer;
   return f;
 }

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string_view>
 
-#include "formats/formats.h"
+#include "formats/format_row.h"
 
 // Offsets and sizes are 32 bits: the data reaches at most 4 GiB.  A build
 // may set it lower, so that the tests reach the limit with little data.

@@ -62,7 +62,7 @@ bool put_xml_text(std::string_view text, Put put) {
   return true;
 }
 
-constexpr format_file files[] = {{".tbx", false}};
+constexpr format_file files[] = {{only_file, ".tbx"}};
 
 class tbx_writer : public term_writer {
  public:
@@ -160,8 +160,8 @@ constexpr format_info row() {
   f.name = "tbx";
   f.label = "TBX";
   f.title = "TBX";
-  f.files = files;
-  f.file_count = 1;
+  f.words = "TBX termbase (TermBase eXchange), for translation tools";
+  set_files(f, files);
   f.utf8_text = true;
   f.line_breaks = true;
   f.asks_questions = true;

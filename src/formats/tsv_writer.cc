@@ -10,7 +10,7 @@ namespace {
 constexpr escape field_escape_list[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}};
 constexpr escape_table field_escapes = escapes_of(field_escape_list);
 
-constexpr format_file files[] = {{".tsv", false}};
+constexpr format_file files[] = {{only_file, ".tsv"}};
 
 class tsv_writer : public term_writer {
  public:
@@ -49,8 +49,8 @@ constexpr format_info row() {
   f.name = "tsv";
   f.label = "TSV";
   f.title = "tab-separated text";
-  f.files = files;
-  f.file_count = 1;
+  f.words = "Tab-separated UTF-8 text, for OmegaT, flash cards, spreadsheets and scripts";
+  set_files(f, files);
   f.utf8_text = true;
   f.line_breaks = true;
   f.writes_empty = true;

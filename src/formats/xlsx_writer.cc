@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr format_file files[] = {{".xlsx", false}};
+constexpr format_file files[] = {{only_file, ".xlsx"}};
 
 constexpr send_to_entry send_to[] = {{"Spreadsheet (dareve)", "--format xlsx"}};
 
@@ -258,8 +258,8 @@ constexpr format_info row() {
   f.name = "xlsx";
   f.label = "XLSX";
   f.title = "the spreadsheet";
-  f.files = files;
-  f.file_count = std::size(files);
+  f.words = "Spreadsheet (Office Open XML), for Excel, LibreOffice, memoQ and Trados";
+  set_files(f, files);
   f.utf8_text = true;
   f.line_breaks = true;
   f.asks_questions = true;
@@ -267,8 +267,7 @@ constexpr format_info row() {
   f.writes_empty = true;
   f.left_out_reason = "empty headwords";
   f.default_encoding = auto_encoding;
-  f.send_to = send_to;
-  f.send_to_count = std::size(send_to);
+  set_send_to(f, send_to);
   f.make_writer = make_writer;
   return f;
 }

@@ -27,8 +27,9 @@ const [pagePath, program, makeFixture, samplePath, scratch] =
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageURL = pathToFileURL(pagePath).href;
 const fixtures = path.join(scratch, "fixtures");
-const formats = ["gls", "tsv", "stardict", "dictd", "tbx", "xlsx"];
-const sets = new Set(["stardict", "dictd"]);
+// The formats, as the program lists them ("NAME: words").
+const formats = String(spawnSync(program, ["--format", "list"]).stdout).trim().split("\n")
+    .map((line) => line.split(":")[0]);
 
 // --- Fixtures -------------------------------------------------------------
 
@@ -275,7 +276,7 @@ function assertSameAsNative(shown, native, name, format) {
   assert.deepEqual(Object.keys(files).sort(), Object.keys(native.files).sort(), what + ": files");
   for (const file of Object.keys(files))
     assert.ok(files[file].equals(native.files[file]), `${what}: ${file} differs from the native one`);
-  if (sets.has(format) && Object.keys(files).length > 0) {
+  if (Object.keys(files).length > 1) {  // a set, which the page zips
     const entries = zipEntries(zip);
     assert.deepEqual(Object.keys(entries).sort(), Object.keys(files).sort(), what + ": the zip");
     for (const file of Object.keys(entries))
