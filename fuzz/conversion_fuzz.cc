@@ -13,7 +13,6 @@
 #include <string>
 
 #include "common/platform.h"
-#include "common/conversion.h"
 #include "driver/convert.h"
 #include "dictionary_model.h"
 #include "fuzz_support.h"
@@ -174,19 +173,17 @@ void check_dictionary_formats(const std::string& input, const std::uint8_t* data
     // The set of one format is no earlier set of the next's.
     empty_dir(scratch_dir());
     write_whole_file(input, data, size);
-    conversion_options options;
-    options.format = find_format(f.format);
-    options.rules = text_rules::utf8;
-    options.text_encoding = find_encoding(name);
-    options.encoding_name = name;
-    options.encoding_given = encoding_name != nullptr;
+    fuzz_run run;
+    run.request.format = find_format(f.format);
+    run.request.rules = text_rules::utf8;
+    run.request.text_encoding = find_encoding(name);
+    run.request.encoding_name = name;
+    run.request.encoding_given = encoding_name != nullptr;
     written_outputs written;
-    conversion c;
-    start_conversion(c, input, options);
-    describe(c, "T", "A", "D");
+    start_fuzz_run(run, input);
     take_console();
     capture_errors();
-    const int status = convert_glossary(c, buffers, written);
+    const int status = convert_glossary(run.run, buffers, written, run.outcome);
     take_errors();
     FUZZ_CHECK(dir_is_empty(temp_dir()), "no spill or payload file outlives a run");
     if (decoded.damaged) {
@@ -200,7 +197,8 @@ void check_dictionary_formats(const std::string& input, const std::uint8_t* data
       FUZZ_CHECK(status == exit_failure, "a glossary past the format's reach fails");
       continue;
     }
-    FUZZ_CHECK(c.terms_written == written_terms, "the format counts the terms it wrote");
+    FUZZ_CHECK(run.outcome.written.terms_written == written_terms,
+               "the format counts the terms it wrote");
     const bool warned = decoded.cut_short || decoded.not_compressed || counts.replaced > 0 ||
                         written_terms == 0;
     FUZZ_CHECK(status == (warned ? exit_warning : exit_success),
@@ -238,17 +236,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      earlier_source.size());
   static run_buffers* buffers = new run_buffers;
   written_outputs written;
-  conversion_options options;
-  options.format = &glossary_source_format();
-  options.rules = full_text ? text_rules::full : text_rules::plain;
-  options.text_encoding = text_encoding;
-  options.encoding_name = encoding_name != nullptr ? encoding_name : "";
-  options.encoding_given = encoding_name != nullptr;
-  conversion c;
-  start_conversion(c, input, options);
-  describe(c, "T", "A", "D");
+  fuzz_run run;
+  run.request.format = &glossary_source_format();
+  run.request.rules = full_text ? text_rules::full : text_rules::plain;
+  run.request.text_encoding = text_encoding;
+  run.request.encoding_name = encoding_name != nullptr ? encoding_name : "";
+  run.request.encoding_given = encoding_name != nullptr;
+  start_fuzz_run(run, input);
   capture_errors();
-  int status = convert_glossary(c, *buffers, written);
+  int status = convert_glossary(run.run, *buffers, written, run.outcome);
   std::string errors = take_errors();
   std::string kept = read_whole_file(input);
   FUZZ_CHECK(kept.size() == size && (size == 0 || std::memcmp(kept.data(), data, size) == 0),

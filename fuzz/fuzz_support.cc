@@ -10,15 +10,29 @@
 #include <cstring>
 
 #include "expected_header.h"
+#include "formats/formats.h"
+#include "output/output_set.h"
 #include "plain_model.h"
 
 
-void describe(conversion& c, const char* title, const char* author, const char* description) {
-  c.description.fields[title_field] = title;
-  c.description.fields[author_field] = author;
-  c.description.fields[description_field] = description;
-  c.description.fields[source_language_field] = "English";
-  c.description.fields[target_language_field] = "English";
+void start_fuzz_run(fuzz_run& f, const std::string& input) {
+  start_glossary_run(f.run, input, f.request, f.out);
+  glossary_description& d = f.run.description;
+  d.fields[title_field] = "T";
+  d.fields[author_field] = "A";
+  d.fields[description_field] = "D";
+  d.fields[source_language_field] = "English";
+  d.fields[target_language_field] = "English";
+}
+
+void name_fuzz_output(fuzz_run& f, const std::string& output) {
+  const format_info& format = *f.request.format;
+  output_naming naming;
+  naming.input = f.run.input;
+  naming.given = output.c_str();
+  for (std::size_t i = 0; i < format.file_count; ++i)
+    naming.files.push_back({format.files[i].suffix, format.files[i].stale});
+  FUZZ_CHECK(name_output_set(naming, f.run.outputs, f.outcome.failure), "the output is named");
 }
 
 void fuzz_check(bool condition, const char* what, const char* file, int line) {

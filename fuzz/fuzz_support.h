@@ -7,12 +7,25 @@
 #include <cstdint>
 #include <string>
 
-#include "common/conversion.h"
+#include "driver/console_status.h"
+#include "driver/glossary_run.h"
 #include "plain_model.h"
 
-// Fills the description of `c` with the answers `title`, `author` and
-// `description`, and the default languages.
-void describe(conversion& c, const char* title, const char* author, const char* description);
+// One glossary's run as the program makes it: its request, telling the
+// console as the program does (progress lines shown), and what it made.
+struct fuzz_run {
+  run_request request;
+  console_status out{true, stdout};
+  glossary_run run;
+  glossary_outcome outcome;
+};
+
+// Starts `f` as the run of `input`, by f.request, with the answers T, A
+// and D and the default languages.
+void start_fuzz_run(fuzz_run& f, const std::string& input);
+
+// Names the output of `f`'s run `output`, as -o would, and its set after it.
+void name_fuzz_output(fuzz_run& f, const std::string& output);
 
 // Aborts with `what` on standard error when `condition` is false.
 #define FUZZ_CHECK(condition, what) fuzz_check((condition), (what), __FILE__, __LINE__)

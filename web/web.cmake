@@ -6,7 +6,7 @@
 # not every machine that opens the page has that to spare: past this, a
 # conversion fails with a message instead of taking the tab down.
 set(DAREVE_WEB_MEMORY 2147483648 CACHE STRING "The most memory the page's program may take, in bytes")
-target_sources(dareve PRIVATE src/driver/web_progress.cc)
+target_sources(dareve PRIVATE src/driver/web_status.cc)
 target_link_options(dareve PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createDareve -sENVIRONMENT=worker,node
   -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=${DAREVE_WEB_MEMORY}

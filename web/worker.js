@@ -1,7 +1,9 @@
 // The page's worker: runs dareve, the program itself compiled to
 // WebAssembly (its module, createDareve, follows this script in the same
 // Blob), on one glossary, as a run of that glossary alone would, and
-// sends back its lines, its progress, its exit status and its files.  A
+// sends back its events (the status channel: progress, progress lines,
+// notes, warnings, a failure, and what it made), any other line it prints,
+// its exit status and its files.  A
 // fresh worker, and a fresh instance of the module, for every glossary.
 "use strict";
 
@@ -16,7 +18,7 @@ async function runProgram(args, budget, prepare) {
     print: (text) => postMessage({ kind: "line", stream: "out", text }),
     printErr: (text) => postMessage({ kind: "line", stream: "err", text }),
     onAbort: (what) => { aborted = String(what); },
-    onProgress: (stage, done, total) => postMessage({ kind: "progress", stage, done, total }),
+    onStatus: (event) => postMessage({ kind: "status", event }),
     preRun: [(module) => prepare && prepare(module.FS, module)],
   });
   let status;

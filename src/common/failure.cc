@@ -1,6 +1,5 @@
 #include "common/failure.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/platform.h"
@@ -16,18 +15,6 @@ void note(failure_note& failure, const std::string& name, const std::string& con
   failure.context = context;
   failure.cause = cause;
   failure.system_error = system_error;
-}
-
-// Prints "dareve: ", `tag`, the name, ": " and `text` on standard error.
-void print_line(const char* tag, const std::string& name, const std::string& text) {
-  std::fflush(stdout);
-  std::fputs("dareve: ", stderr);
-  std::fputs(tag, stderr);
-  print_name(stderr, name.c_str());
-  std::fputs(": ", stderr);
-  print_name(stderr, text.c_str());
-  std::fputs("\n", stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace
@@ -64,22 +51,12 @@ void note_temp_folder_failure(failure_note& failure, const std::string& name, co
   note_failure_in(failure, name, std::string("temporary folder ") + folder, cause, code);
 }
 
-void report_failure(const failure_note& failure) {
-  if (!failure.noted)
-    return;
+std::string failure_cause(const failure_note& failure) {
   std::string cause = failure.cause;
   if (cause.empty()) {
     char description[512];
     describe_system_error(failure.system_error, description, sizeof description);
     cause = description;
   }
-  print_line("", failure.name, failure.context.empty() ? cause : failure.context + ": " + cause);
-}
-
-void report_warning(const std::string& name, const std::string& text) {
-  print_line("warning: ", name, text);
-}
-
-void report_note(const std::string& name, const std::string& text) {
-  print_line("", name, text);
+  return failure.context.empty() ? cause : failure.context + ": " + cause;
 }

@@ -1,6 +1,6 @@
 // Why a conversion failed: the file a failure concerns and its cause,
-// noted where it happens into the conversion's own record, and told once,
-// on standard error, by the driver after its fixed message.  The first
+// noted where it happens into the glossary's own record, and told once,
+// through the status channel (status.h), after its fixed message.  The first
 // failure noted is the one told: it is the one closest to the cause.
 #ifndef DAREVE_COMMON_FAILURE_H_
 #define DAREVE_COMMON_FAILURE_H_
@@ -51,17 +51,9 @@ void note_failure_in(failure_note& failure, const std::string& name, const std::
 void note_temp_folder_failure(failure_note& failure, const std::string& name, const char* cause,
                               int code);
 
-// Prints "dareve: NAME: CAUSE" (with its context, when noted) and a line
-// break on standard error when a failure was noted, after flushing
-// standard output so that the lines of both keep their order.
-void report_failure(const failure_note& failure);
-
-// Prints "dareve: warning: NAME: TEXT" and a line break on standard
-// error, likewise.
-void report_warning(const std::string& name, const std::string& text);
-
-// Prints "dareve: NAME: TEXT" and a line break on standard error, a note
-// that is neither a failure nor a warning, likewise.
-void report_note(const std::string& name, const std::string& text);
+// What `failure` says of its file: its cause, after its context when it
+// has one ("temporary folder /tmp: No space left on device"), the
+// system's own description where the cause is the system's.
+std::string failure_cause(const failure_note& failure);
 
 #endif  // DAREVE_COMMON_FAILURE_H_

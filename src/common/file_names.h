@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The name that stands for standard input as a glossary, and for standard
+// output as -o's value.
+constexpr char standard_stream_name[] = "-";
+
 // Highest number a numbered name takes: stem.9999.dat, dict.gls.9999.tmp.
 constexpr unsigned max_name_number = 9999;
 

@@ -278,6 +278,14 @@ bool identify_file(const char* path, file_identity* identity) {
   return true;
 }
 
+bool file_size(const char* path, std::uint64_t* size) {
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return false;
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
 bool temp_directory(char* dir, std::size_t size) {
   const char* base = getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0')

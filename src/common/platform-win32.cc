@@ -587,6 +587,14 @@ bool identify_file(const char* path, file_identity* identity) {
   return true;
 }
 
+bool file_size(const char* path, std::uint64_t* size) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file_information(path, &info))
+    return false;
+  *size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
 bool is_interactive(std::FILE* stream) {
   return _isatty(_fileno(stream)) != 0;
 }

@@ -133,6 +133,10 @@ struct file_identity {
 // true, or false when there is none.
 bool identify_file(const char* path, file_identity* identity);
 
+// Stores in *size the bytes of the file `path` leads to.  Returns true, or
+// false when there is none.
+bool file_size(const char* path, std::uint64_t* size);
+
 constexpr bool same_identity(const file_identity& a, const file_identity& b) {
   return a.device == b.device && a.index == b.index;
 }

@@ -1,10 +1,12 @@
 #include "driver/command_line.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "common/file_names.h"
 #include "common/platform.h"
 #include "common/text_buffer.h"
 #include "text/encoding.h"
@@ -97,25 +99,40 @@ flag flag_of(const char* argument) {
 }
 
 // The options that take a value: their short and long words, and where
-// the value goes.
+// the value goes: a setting, or one of the description's fields.
 struct value_option {
   const char* short_word;  // nullptr when there is none
   const char* long_word;
-  const char* run_settings::*setting;
+  const char* run_settings::*setting;  // nullptr for a field
+  header_field field;
 };
 
+// The options of a field, as its row names them.
+constexpr value_option field_option(const description_row& row) {
+  return {row.short_option, row.long_option, nullptr, row.field};
+}
+
 constexpr value_option value_options[] = {
-    {"-a", "--author", &run_settings::author},
-    {"-t", "--title", &run_settings::title},
-    {"-d", "--description", &run_settings::description},
-    {nullptr, "--source-language", &run_settings::source_language},
-    {nullptr, "--target-language", &run_settings::target_language},
-    {"-o", "--output", &run_settings::output},
-    {nullptr, "--output-dir", &run_settings::output_dir},
-    {nullptr, "--encoding", &run_settings::encoding},
-    {nullptr, "--format", &run_settings::format},
-    {"-T", "--threads", &run_settings::threads},
+    field_option(description_rows[0]),
+    field_option(description_rows[1]),
+    field_option(description_rows[2]),
+    field_option(description_rows[3]),
+    field_option(description_rows[4]),
+    {"-o", "--output", &run_settings::output, header_field_count},
+    {nullptr, "--output-dir", &run_settings::output_dir, header_field_count},
+    {nullptr, "--encoding", &run_settings::encoding, header_field_count},
+    {nullptr, "--format", &run_settings::format, header_field_count},
+    {"-T", "--threads", &run_settings::threads, header_field_count},
 };
+static_assert(std::size(description_rows) == 5, "an option a field, above");
+
+// Puts `value` where `option` says.
+void set_value(run_settings& settings, const value_option& option, const char* value) {
+  if (option.setting != nullptr)
+    settings.*(option.setting) = value;
+  else
+    settings.answers[option.field] = value;
+}
 
 // Returns the value option `argument` is, exactly, or nullptr.  When it is
 // the long word glued to its value with '=', *value points at the value;
@@ -203,15 +220,15 @@ command_action glossary_rules(const command_line& line, bool from_stdin) {
   if (from_stdin && settings.output_dir != nullptr)
     return command_action::stdin_and_dir;
   // Several files cannot go to one stream.
-  if (writes_a_set(*line.options.format) &&
+  if (writes_a_set(*line.request.format) &&
       (settings.stdout_asked || output_is_stdout ||
        (settings.output != nullptr && names_a_stream(settings.output)) ||
        (from_stdin && settings.output == nullptr)))
     return command_action::set_to_stream;
   // Standard input holds the glossary: it cannot give the answers too.
-  if (from_stdin && line.options.format->asks_questions &&
-      (settings.author == nullptr || settings.title == nullptr ||
-       settings.description == nullptr))
+  if (from_stdin && line.request.format->asks_questions &&
+      (settings.answers[author_field] == nullptr || settings.answers[title_field] == nullptr ||
+       settings.answers[description_field] == nullptr))
     return command_action::stdin_unanswered;
   return command_action::convert;
 }
@@ -247,39 +264,39 @@ unsigned threads_for(unsigned asked) {
 #endif
 }
 
-// Completes the options of `line`, resolved without a mistake, from its
+// Completes the request of `line`, resolved without a mistake, from its
 // settings: what standard output carries, the text rules and the
 // encoding.
-void complete_options(command_line& line, bool from_stdin) {
+void complete_request(command_line& line, bool from_stdin) {
   const run_settings& settings = line.settings;
-  conversion_options& options = line.options;
+  run_request& request = line.request;
   // -o /dev/stdout is standard output too: it then carries the output
   // alone.
-  options.to_stdout = settings.stdout_asked ||
+  request.to_stdout = settings.stdout_asked ||
                       (settings.output != nullptr &&
                        (std::strcmp(settings.output, standard_stream_name) == 0 ||
                         names_standard_output(settings.output))) ||
                       (from_stdin && settings.output == nullptr);
-  options.output = settings.output;
-  options.output_dir = settings.output_dir;
-  options.quiet = settings.quiet;
-  options.force = settings.force;
-  options.encoding_given = settings.encoding != nullptr;
+  request.output = settings.output;
+  request.output_dir = settings.output_dir;
+  request.quiet = settings.quiet;
+  request.force = settings.force;
+  request.encoding_given = settings.encoding != nullptr;
   // The UTF-8 formats decode every text: from their default unless told.
   const char* name = settings.encoding != nullptr ? settings.encoding
-                     : options.format->utf8_text   ? options.format->default_encoding
+                     : request.format->utf8_text   ? request.format->default_encoding
                                                    : nullptr;
-  options.encoding_name = name != nullptr ? name : "";
-  options.detect_encoding = name != nullptr && equal_ignoring_case(name, auto_encoding);
-  options.text_encoding =
-      name != nullptr && !options.detect_encoding ? find_encoding(name) : nullptr;
+  request.encoding_name = name != nullptr ? name : "";
+  request.detect_encoding = name != nullptr && equal_ignoring_case(name, auto_encoding);
+  request.text_encoding =
+      name != nullptr && !request.detect_encoding ? find_encoding(name) : nullptr;
   // Typed answers decode as the texts do; with auto, as UTF-8.
-  options.answers_encoding =
-      options.detect_encoding ? find_encoding("utf-8") : options.text_encoding;
-  if (options.format->utf8_text)
-    options.rules = text_rules::utf8;
+  request.answers_encoding =
+      request.detect_encoding ? find_encoding("utf-8") : request.text_encoding;
+  if (request.format->utf8_text)
+    request.rules = text_rules::utf8;
   else
-    options.rules = settings.full_text || settings.encoding != nullptr ? text_rules::full
+    request.rules = settings.full_text || settings.encoding != nullptr ? text_rules::full
                                                                        : text_rules::plain;
 }
 
@@ -340,7 +357,7 @@ void parse_command_line(int argc, char** argv, command_line& line) {
       // No folder has an empty name.
       if (option->setting == &run_settings::output_dir && value[0] == '\0')
         return decide(line, command_action::missing_value, "--output-dir");
-      line.settings.*(option->setting) = value;
+      set_value(line.settings, *option, value);
       continue;
     }
     if (looks_like_an_option(argument))
@@ -353,12 +370,12 @@ void resolve_command_line(command_line& line) {
   if (line.action != command_action::convert)
     return;
   const run_settings& settings = line.settings;
-  line.options.format = &glossary_source_format();
+  line.request.format = &glossary_source_format();
   if (settings.format != nullptr) {
     if (equal_ignoring_case(settings.format, "list"))
       return decide(line, command_action::list_formats);
-    line.options.format = find_format(settings.format);
-    if (line.options.format == nullptr)
+    line.request.format = find_format(settings.format);
+    if (line.request.format == nullptr)
       return decide(line, command_action::unknown_format, settings.format);
   }
   if (settings.encoding != nullptr) {
@@ -371,13 +388,13 @@ void resolve_command_line(command_line& line) {
   unsigned threads = 0;
   if (settings.threads != nullptr && !read_thread_count(settings.threads, &threads))
     return decide(line, command_action::bad_threads, settings.threads);
-  line.options.threads = threads_for(threads);
+  line.request.threads = threads_for(threads);
   bool from_stdin = false;
   for (const std::string& name : line.glossaries)
     from_stdin = from_stdin || name == standard_stream_name;
   decide(line, glossary_rules(line, from_stdin));
   if (line.action == command_action::convert)
-    complete_options(line, from_stdin);
+    complete_request(line, from_stdin);
 }
 
 int refuse_run(const std::string& message) {
@@ -419,7 +436,7 @@ int print_command_message(const command_line& line) {
     case command_action::stdin_and_dir:
       return refuse_run("-: standard input has no name to write under --output-dir; give -o");
     case command_action::set_to_stream:
-      return refuse_run(std::string(line.options.format->name) +
+      return refuse_run(std::string(line.request.format->name) +
                         " writes several files: give -o NAME or --output-dir");
     case command_action::list_encodings:
       std::printf("%s\n", auto_encoding);

@@ -18,15 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "common/conversion.h"
+#include "driver/description_fields.h"
+#include "driver/run_request.h"
 
 // The options as given; nullptr or false where an option was not.
 struct run_settings {
-  const char* author = nullptr;           // -a, --author: not asked when given
-  const char* title = nullptr;            // -t, --title
-  const char* description = nullptr;      // -d, --description
-  const char* source_language = nullptr;  // --source-language: "English" otherwise
-  const char* target_language = nullptr;  // --target-language
+  // The description's fields given (-a, -t, -d: not asked when given;
+  // the languages English otherwise), by field (description_fields.h).
+  const char* answers[header_field_count] = {};
   const char* output = nullptr;           // -o, --output; "-" is standard output
   const char* output_dir = nullptr;       // --output-dir: every output goes there
   const char* encoding = nullptr;         // --encoding: the texts' encoding
@@ -69,8 +68,8 @@ struct command_line {
   std::string culprit;  // the argument an error is about
   run_settings settings;
   std::vector<std::string> glossaries;  // the glossaries named, in order
-  conversion_options options;           // resolved: what each conversion
-                                        // follows
+  run_request request;                  // resolved: what each glossary's
+                                        // run follows
 };
 
 // Reads `argc` arguments from `argv` into `line`: the settings and the
@@ -80,7 +79,7 @@ struct command_line {
 void parse_command_line(int argc, char** argv, command_line& line);
 
 // Decides the action of `line`, parsed without a mistake, from its
-// settings and the glossaries it names, and completes line.options: the
+// settings and the glossaries it names, and completes line.request: the
 // format and the encoding must be known ("list" lists them); none
 // named prints the usage line; -o and -c take exactly one glossary, - must
 // be alone and has no name for --output-dir, -c and -o FILE exclude each

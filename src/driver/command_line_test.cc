@@ -77,10 +77,14 @@ std::string read(const strings& args) {
   struct {
     const char* name;
     const char* value;
-  } const settings[] = {{"a", s.author},          {"t", s.title},
-                        {"d", s.description},     {"src", s.source_language},
-                        {"tgt", s.target_language}, {"o", s.output},
-                        {"dir", s.output_dir},    {"format", s.format}};
+  } const settings[] = {{"a", s.answers[author_field]},
+                        {"t", s.answers[title_field]},
+                        {"d", s.answers[description_field]},
+                        {"src", s.answers[source_language_field]},
+                        {"tgt", s.answers[target_language_field]},
+                        {"o", s.output},
+                        {"dir", s.output_dir},
+                        {"format", s.format}};
   for (const auto& setting : settings)
     if (setting.value != nullptr)
       out += std::string(" ") + setting.name + "=" + setting.value;
@@ -89,7 +93,7 @@ std::string read(const strings& args) {
   if (s.encoding != nullptr)
     out += std::string(" enc=") + s.encoding;
   if (line.action == command_action::convert) {
-    const conversion_options& o = line.options;
+    const run_request& o = line.request;
     if (o.rules == text_rules::full)
       out += " full";
     if (o.rules == text_rules::utf8)
@@ -140,7 +144,7 @@ TEST(CommandLine, Threads) {
   char* argv[] = {program, name, nullptr};
   parse_command_line(2, argv, line);
   resolve_command_line(line);
-  EXPECT_EQ(std::to_string(line.options.threads), cores) << "without --threads";
+  EXPECT_EQ(std::to_string(line.request.threads), cores) << "without --threads";
 }
 
 TEST(CommandLine, OptionsValuesAndNames) {

@@ -4,123 +4,80 @@
 #include <cstring>
 #include <string>
 
-#include "common/files.h"
 #include "common/file_names.h"
-#include "common/new_file.h"
-#include "common/text_buffer.h"
+#include "common/files.h"
+#include "driver/description_fields.h"
 #include "driver/writing_stage.h"
-#include "input/container.h"
-#include "text/detection.h"
 #include "formats/formats.h"
+#include "input/container.h"
+#include "output/output_set.h"
+#include "text/detection.h"
 
 namespace {
 
-// Removes whatever `c` made that is still on disk: its work file (the
+// Removes whatever the run made that is still on disk: its work file (the
 // stages remove the payload file and the fresh files themselves).
-void remove_what_was_made(conversion& c) {
-  if (!c.work_file.empty())
-    remove_file(c.work_file.c_str());
-  c.work_file.clear();
+void remove_what_was_made(glossary_outcome& outcome) {
+  std::string& work_file = outcome.payload.work_file;
+  if (!work_file.empty())
+    remove_file(work_file.c_str());
+  work_file.clear();
 }
 
-// Reports the failure of `c` with its fixed `message` (a stage's name:
-// "error writing GLS." for "writing GLS") and its cause line, removes
-// what it made, and returns the failure status.  An output whose reader
-// has gone is no failure to tell: the run ends as any program in a
-// pipeline ends then (see the driver).
-int fail(conversion& c, const std::string& message) {
-  c.reader_gone = c.failure.cause.empty() && is_broken_pipe(c.failure.system_error);
-  if (!c.reader_gone) {
-    std::fputs(message.c_str(), c.console);
-    report_failure(c.failure);
-  }
-  remove_what_was_made(c);
-  std::fflush(c.console);
+// Tells the failure of `run` with its fixed `message` (a stage's name:
+// "error writing GLS." for "writing GLS") and its cause, removes what it
+// made, and returns the failure status.  An output whose reader has gone
+// is no failure to tell: the run ends as any program in a pipeline ends
+// then (see the driver).
+int fail(glossary_run& run, glossary_outcome& outcome, const char* message) {
+  const failure_note& failure = outcome.failure;
+  outcome.reader_gone = failure.cause.empty() && is_broken_pipe(failure.system_error);
+  if (!outcome.reader_gone)
+    tell_failure(*run.out, run.input, message, failure);
+  remove_what_was_made(outcome);
   return exit_failure;
 }
 
-// The name of the output of `c` in the folder of --output-dir: the
-// folder, a separator unless it ends with one, and the stem of the
-// input's last component (the whole of it when it holds no '.') with the
-// format's suffix.
-std::string name_in_output_dir(const conversion& c) {
-  const char* input = c.input.c_str();
-  const char* leaf = input + last_component_start(input, path_separators);
-  long stem = stem_length(leaf, path_separators);
-  std::string name = c.options->output_dir;
-  if (!name.empty() && std::strchr(path_separators, name.back()) == nullptr)
-    name += path_separators[0];
-  name.append(leaf, stem < 0 ? std::strlen(leaf) : static_cast<std::size_t>(stem));
-  return name + main_suffix(*c.options->format);
-}
-
-// Works out the names of `c` that exist before the run: the input's
-// stem, when the work file goes beside it, and the output (-o; the stem
-// and the format's suffix in the folder of --output-dir; else beside the
-// input; "-" for standard output).  Returns true when the input may be
-// converted into it: a valid input name where files are made beside it,
-// and an output that is not the input itself (under any name).  Notes why
-// not otherwise.
-bool name_files(conversion& c) {
-  const conversion_options& options = *c.options;
-  const format_info& format = *options.format;
-  if (!c.work_in_temp || c.input.empty()) {
-    const std::string refused_phrase = refused_input_phrase(format);
-    const char* problem =
-        input_name_problem(c.input.c_str(), path_separators, path_capacity, &c.stem,
-                           refused_input_suffixes(format), refused_phrase.c_str());
-    if (problem != nullptr) {
-      note_failure(c.failure, c.input, problem);
-      return false;
-    }
-  }
-  // Standard output is shown as -o named it, or as "-".
-  const char* given = options.to_stdout && options.output == nullptr ? standard_stream_name
-                                                                     : options.output;
-  std::string name;
-  if (given != nullptr)
-    name = given;
-  else if (options.output_dir != nullptr)
-    name = name_in_output_dir(c);
-  else
-    name = c.input.substr(0, c.stem) + main_suffix(format);
-  // -o names a set by its main file, whose suffix it may leave out.
-  const std::size_t suffix_length = std::strlen(main_suffix(format));
-  if (given != nullptr && writes_a_set(format) &&
-      !(name.size() >= suffix_length &&
-        equal_ignoring_case(name.c_str() + name.size() - suffix_length, main_suffix(format))))
-    name += main_suffix(format);
-  if (name.size() + longest_name_growth() >= path_capacity) {
-    note_failure(c.failure, given != nullptr ? given : c.input, "name too long");
-    return false;
-  }
-  add_output_file(c.outputs, name, options.to_stdout);
-  const std::string base = name.substr(0, name.size() - suffix_length);
-  for (std::size_t i = 1; i < format.file_count; ++i)
-    add_output_file(c.outputs, base + format.files[i].suffix, false, format.files[i].stale);
-  if (options.to_stdout)
+// Checks the input's name of `run`, where files are made beside it, and
+// takes its stem.  Returns true when it may be converted; notes why not
+// otherwise.
+bool check_input_name(glossary_run& run, failure_note& failure) {
+  if (run.work_in_temp && !run.input.empty())
     return true;
-  for (output_file& output : c.outputs) {
-    const char* path = output.name.c_str();
-    if (!c.from_stdin && (same_file(c.input.c_str(), path) ||
-                          (given != nullptr && same_entry(c.input.c_str(), path)))) {
-      note_failure(c.failure, output.name,
-                   given != nullptr ? "is the input" : "is the input under another name");
-      return false;
-    }
-    char target[path_capacity];
-    if (!resolve_links(path, target, sizeof target)) {
-      note_system_failure(c.failure, output.name);
-      return false;
-    }
-    output.target = target;
-  }
-  return true;
+  const format_info& format = *run.request->format;
+  const std::string refused_phrase = refused_input_phrase(format);
+  const char* problem =
+      input_name_problem(run.input.c_str(), path_separators, path_capacity, &run.stem,
+                         refused_input_suffixes(format), refused_phrase.c_str());
+  if (problem == nullptr)
+    return true;
+  note_failure(failure, run.input, problem);
+  return false;
 }
 
-// Returns true when an output of `c` is one of the files `written`.
-bool written_earlier(const conversion& c, const written_outputs& written) {
-  for (const output_file& output : c.outputs) {
+// Names the outputs of `run`, as its request and its format's files say.
+// Returns true, or false with the refusal noted.
+bool name_outputs(glossary_run& run, failure_note& failure) {
+  const run_request& request = *run.request;
+  const format_info& format = *request.format;
+  output_naming naming;
+  naming.input = run.input;
+  naming.stem = run.stem;
+  naming.from_stdin = run.from_stdin;
+  // Standard output is shown as -o named it, or as "-".
+  naming.given = request.to_stdout && request.output == nullptr ? standard_stream_name
+                                                                : request.output;
+  naming.output_dir = request.output_dir;
+  naming.to_stdout = request.to_stdout;
+  for (std::size_t i = 0; i < format.file_count; ++i)
+    naming.files.push_back({format.files[i].suffix, format.files[i].stale});
+  naming.longest_growth = longest_name_growth();
+  return name_output_set(naming, run.outputs, failure);
+}
+
+// Returns true when an output of `run` is one of the files `written`.
+bool written_earlier(const glossary_run& run, const written_outputs& written) {
+  for (const output_file& output : run.outputs) {
     file_identity target;
     if (output.to_stdout || !identify_file(output.name.c_str(), &target))
       continue;
@@ -131,26 +88,49 @@ bool written_earlier(const conversion& c, const written_outputs& written) {
   return false;
 }
 
-// Adds the outputs of `c`, just written, to `written`.
-void remember_written(const conversion& c, written_outputs& written) {
-  for (const output_file& output : c.outputs) {
+// Adds the outputs of `run`, just written, to `written`.
+void remember_written(const glossary_run& run, written_outputs& written) {
+  for (const output_file& output : run.outputs) {
     file_identity target;
     if (!output.to_stdout && !output.stale && identify_file(output.name.c_str(), &target))
       written.push_back(target);
   }
 }
 
-// Tells on standard error, one line a field in the header's order, which
-// answers of `c` were cut to its format's limits, where it writes them.
-void report_cut_answers(const conversion& c) {
-  static constexpr const char* fields[header_field_count] = {
-      "title", "author", "description", "source language", "target language"};
-  const format_info& format = *c.options->format;
+// The request of the unpacking of `run`.
+unpack_request unpacking_of(const glossary_run& run) {
+  unpack_request request;
+  request.input = run.input;
+  request.from_stdin = run.from_stdin;
+  request.work_in_temp = run.work_in_temp;
+  request.stem = run.stem;
+  request.avoid = output_name(run);
+  return request;
+}
+
+// Words that say `text`.
+status_words words(const std::string& text) {
+  return {text, advice::none, ""};
+}
+
+// Words that say `text`, then the option `option`, then `after`.
+status_words advising(const std::string& text, advice option, const std::string& after) {
+  return {text, option, after};
+}
+
+// Tells, one note a field in the header's order, which answers of `run`
+// were cut to its format's limits, where it writes them.
+void tell_cut_answers(const glossary_run& run) {
+  const format_info& format = *run.request->format;
+  if (!format.asks_questions)
+    return;
   for (int i = 0; i < header_field_count; ++i) {
-    if (!c.description.cut[i] || !format.asks_questions)
+    const auto field = static_cast<header_field>(i);
+    if (!run.description.cut[field])
       continue;
-    report_note(c.input, std::string(fields[i]) + " cut to " + format.title + "'s limit of " +
-                             std::to_string(format.answer_limits[i]) + " bytes");
+    tell_note(*run.out, run.input,
+              words(std::string(description_row_of(field).name) + " cut to " + format.title +
+                    "'s limit of " + std::to_string(format.answer_limits[field]) + " bytes"));
   }
 }
 
@@ -165,106 +145,162 @@ std::string quoted_list(const std::vector<std::string>& names) {
   return list;
 }
 
-// Returns true when the stray bytes of text told UTF-8 break, past the
-// sample, the count the decision took it by.
-bool strays_break_the_decision(const encoding_detection& detected) {
-  return detected.how == detection::utf8 &&
-         !reads_as_utf8(detected.strays, detected.multibyte);
-}
-
-// Tells on standard error what --encoding auto decided for `c`, where
-// there is something to tell: the code page detected, or none; the stray
-// bytes of text told UTF-8.
-void report_detection(const conversion& c) {
-  const encoding_detection& detected = c.detected;
-  const std::string name = c.text_encoding != nullptr ? c.text_encoding->name : "";
+// Tells what --encoding auto decided for `run`, where there is something
+// to tell: the code page detected, or none; the stray bytes of text told
+// UTF-8.
+void tell_detection(const glossary_run& run, const writing_outcome& written) {
+  const encoding_detection& detected = written.detected;
+  const std::string name = written.text_encoding != nullptr ? written.text_encoding->name : "";
   if (detected.how == detection::named)
-    report_note(c.input, "text read as " + name + " (detected; --encoding names another)");
+    tell_note(*run.out, run.input,
+              advising("text read as " + name + " (detected; ", advice::encoding,
+                       " names another)"));
   else if (detected.how == detection::not_named)
-    report_note(c.input, "encoding not recognised; text read as " + name +
-                             "; --encoding names another");
+    tell_note(*run.out, run.input,
+              advising("encoding not recognised; text read as " + name + "; ", advice::encoding,
+                       " names another"));
   else if (detected.how == detection::utf8 && detected.strays > 0 &&
            !strays_break_the_decision(detected))
-    report_note(c.input, std::to_string(detected.strays) +
-                             " bytes not valid UTF-8 read as windows-1252, in " +
-                             quoted_list(detected.stray_terms));
+    tell_note(*run.out, run.input,
+              words(std::to_string(detected.strays) +
+                    " bytes not valid UTF-8 read as windows-1252, in " +
+                    quoted_list(detected.stray_terms)));
 }
 
-// Tells on standard error what the written conversion `c` met, in this
-// order: a payload cut short or not compressed, text not valid in its
-// encoding, the earlier output kept or no term, then the notes: the
-// encoding detected, what the rules dropped, text that is not UTF-8,
-// answers cut.  Returns its exit status.
-int report_outcome(const conversion& c) {
-  const conversion_options& options = *c.options;
-  const std::string& output = output_name(c);
-  if (c.cut_short)
-    report_warning(c.input, "payload cut short, terms may be missing");
-  if (c.not_compressed)
-    report_warning(c.input, "payload not compressed, may not be a compiled glossary");
-  // The encoding as the user named it, or as it was detected.
-  const std::string encoding_name = c.detected.how != detection::none ? c.text_encoding->name
-                                                                       : options.encoding_name;
-  if (c.replaced > 0)
-    report_warning(c.input, "text not valid in " + encoding_name + ": " +
-                                std::to_string(c.replaced) + " replaced by U+FFFD");
-  const bool strays_warned = strays_break_the_decision(c.detected);
+// The name of the encoding the texts of `run` were read in: as the user
+// named it, or as it was detected.
+std::string encoding_read(const glossary_run& run, const writing_outcome& written) {
+  return written.detected.how != detection::none ? written.text_encoding->name
+                                                 : run.request->encoding_name;
+}
+
+// Tells the warnings of `run`, in this order: a payload cut short or not
+// compressed, text not valid in its encoding, strays past the sample, the
+// earlier output kept or no term.  Returns true when it warned.
+bool tell_warnings(const glossary_run& run, const glossary_outcome& outcome) {
+  const writing_outcome& written = outcome.written;
+  const std::string& output = output_name(run);
+  if (outcome.payload.cut_short)
+    tell_warning(*run.out, run.input, words("payload cut short, terms may be missing"));
+  if (outcome.payload.not_compressed)
+    tell_warning(*run.out, run.input,
+                 words("payload not compressed, may not be a compiled glossary"));
+  if (written.replaced > 0)
+    tell_warning(*run.out, run.input,
+                 words("text not valid in " + encoding_read(run, written) + ": " +
+                       std::to_string(written.replaced) + " replaced by U+FFFD"));
+  const bool strays_warned = strays_break_the_decision(written.detected);
   if (strays_warned)
-    report_warning(c.input, std::to_string(c.detected.strays_past_sample) +
-                                " bytes not valid UTF-8 past the sample; --encoding names the "
-                                "glossary's encoding");
-  if (c.terms_written == 0)
-    report_warning(c.input, c.earlier_kept ? "no term written; the earlier " + output + " is kept"
-                                           : std::string("no term written"));
-  else if (c.earlier_kept)
-    report_warning(c.input, "the earlier " + output + " is kept; --force replaces it");
-  const long long left_out = c.terms_left_out, records = c.term_records;
-  if (options.rules == text_rules::plain && (left_out > 0 || c.texts_cut > 0))
-    report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
-                             std::to_string(records) + "; texts cut: " +
-                             std::to_string(c.texts_cut) + " (--full-text keeps them)");
-  report_detection(c);
-  const bool not_utf8 = options.rules == text_rules::utf8
-                            ? c.replaced > 0 && !options.encoding_given &&
-                                  !options.detect_encoding
-                            : c.text_not_utf8 && !options.detect_encoding;
+    tell_warning(*run.out, run.input,
+                 advising(std::to_string(written.detected.strays_past_sample) +
+                              " bytes not valid UTF-8 past the sample; ",
+                          advice::encoding, " names the glossary's encoding"));
+  if (written.terms_written == 0)
+    tell_warning(*run.out, run.input,
+                 words(written.earlier_kept ? "no term written; the earlier " + output + " is kept"
+                                            : std::string("no term written")));
+  else if (written.earlier_kept)
+    tell_warning(*run.out, run.input,
+                 advising("the earlier " + output + " is kept; ", advice::force, " replaces it"));
+  return outcome.payload.cut_short || outcome.payload.not_compressed || written.replaced > 0 ||
+         written.terms_written == 0 || strays_warned;
+}
+
+// Tells the notes of `run`, in this order: what the plain rules dropped,
+// the encoding detected, text that is not UTF-8, what the other rules
+// dropped, answers cut, the writer's own.
+void tell_notes(const glossary_run& run, const writing_outcome& written) {
+  const run_request& request = *run.request;
+  const long long left_out = written.terms_left_out, records = written.term_records;
+  const std::string left_out_of =
+      "terms left out: " + std::to_string(left_out) + " of " + std::to_string(records);
+  if (request.rules == text_rules::plain && (left_out > 0 || written.texts_cut > 0))
+    tell_note(*run.out, run.input,
+              advising(left_out_of + "; texts cut: " + std::to_string(written.texts_cut) + " (",
+                       advice::full_text, " keeps them)"));
+  tell_detection(run, written);
+  const bool not_utf8 = request.rules == text_rules::utf8
+                            ? written.replaced > 0 && !request.encoding_given &&
+                                  !request.detect_encoding
+                            : written.text_not_utf8 && !request.detect_encoding;
   if (not_utf8)
-    report_note(c.input, "the text is not UTF-8; --encoding names its encoding");
-  if (options.rules != text_rules::plain && left_out > 0) {
-    const char* reason = options.rules == text_rules::full
+    tell_note(*run.out, run.input,
+              advising("the text is not UTF-8; ", advice::encoding, " names its encoding"));
+  if (request.rules != text_rules::plain && left_out > 0) {
+    const char* reason = request.rules == text_rules::full
                              ? "their headwords are empty or begin with a space, a control "
                                "byte, '#' or ';'"
-                             : options.format->left_out_reason;
-    report_note(c.input, "terms left out: " + std::to_string(left_out) + " of " +
-                             std::to_string(records) + " (" + reason + ")");
+                             : request.format->left_out_reason;
+    tell_note(*run.out, run.input, words(left_out_of + " (" + reason + ")"));
   }
-  report_cut_answers(c);
-  for (const std::string& note : c.format_notes)
-    report_note(c.input, note);
-  std::fflush(c.console);
-  return c.cut_short || c.not_compressed || c.replaced > 0 || c.terms_written == 0 ||
-                 strays_warned
-             ? exit_warning
-             : exit_success;
+  tell_cut_answers(run);
+  for (const std::string& note : written.format_notes)
+    tell_note(*run.out, run.input, words(note));
+}
+
+// How the encoding of the texts of `run` was found.
+encoding_found how_found(const glossary_run& run, const writing_outcome& written) {
+  switch (written.detected.how) {
+    case detection::utf8: return encoding_found::detected_utf8;
+    case detection::named: return encoding_found::detected;
+    case detection::not_named: return encoding_found::not_recognised;
+    case detection::none: break;
+  }
+  if (written.text_encoding == nullptr)
+    return encoding_found::as_stored;
+  return run.request->encoding_given ? encoding_found::named : encoding_found::format_default;
+}
+
+// Tells what `run` made, ended with `exit_status`.
+void tell_summary(const glossary_run& run, const glossary_outcome& outcome, int exit_status) {
+  const writing_outcome& written = outcome.written;
+  glossary_summary summary;
+  summary.glossary = &run.input;
+  summary.exit_status = exit_status;
+  summary.terms_written = written.terms_written;
+  summary.term_records = written.term_records;
+  summary.terms_left_out = written.terms_left_out;
+  summary.texts_cut = written.texts_cut;
+  summary.encoding = written.text_encoding != nullptr ? written.text_encoding->name : "";
+  summary.found = how_found(run, written);
+  if (exit_status != exit_failure && !written.earlier_kept) {
+    for (const output_file& output : run.outputs) {
+      std::uint64_t size = 0;
+      if (!output.stale && (output.to_stdout || file_size(output.name.c_str(), &size)))
+        summary.files.push_back({output.name, size});
+    }
+  }
+  run.out->finished(summary);
 }
 
 }  // namespace
 
-int convert_glossary(conversion& c, run_buffers& buffers, written_outputs& written) {
+int convert_glossary(glossary_run& run, run_buffers& buffers, written_outputs& written,
+                     glossary_outcome& outcome) {
+  outcome = glossary_outcome{};
   const std::string writing_failed =
-      std::string("error writing ") + c.options->format->label + ".\n";
-  if (!name_files(c))
-    return fail(c, "invalid filename\n");
-  if (written_earlier(c, written)) {
-    note_failure(c.failure, output_name(c), "written earlier in this run");
-    return fail(c, "invalid filename\n");
+      std::string("error writing ") + run.request->format->label + ".\n";
+  int status = exit_failure;
+  if (!check_input_name(run, outcome.failure) || !name_outputs(run, outcome.failure)) {
+    status = fail(run, outcome, "invalid filename\n");
+  } else if (written_earlier(run, written)) {
+    note_failure(outcome.failure, output_name(run), "written earlier in this run");
+    status = fail(run, outcome, "invalid filename\n");
+  } else if (!unpack_container(unpacking_of(run), buffers.container, *run.out, outcome.payload,
+                               outcome.failure)) {
+    status = fail(run, outcome, "error uncompressing QDX.\n");
+  } else if (!write_output(*run.request, run, outcome.payload, buffers, outcome.written,
+                           outcome.failure)) {
+    status = fail(run, outcome, writing_failed.c_str());
+  } else {
+    // A kept earlier output is the user's, not one this run wrote.
+    if (!outcome.written.earlier_kept)
+      remember_written(run, written);
+    const bool warned = tell_warnings(run, outcome);
+    tell_notes(run, outcome.written);
+    status = warned ? exit_warning : exit_success;
   }
-  if (!unpack_container(c, buffers.container))
-    return fail(c, "error uncompressing QDX.\n");
-  if (!write_output(c, buffers))
-    return fail(c, writing_failed);
-  // A kept earlier output is the user's, not one this run wrote.
-  if (!c.earlier_kept)
-    remember_written(c, written);
-  return report_outcome(c);
+  if (!outcome.reader_gone)
+    tell_summary(run, outcome, status);
+  return status;
 }

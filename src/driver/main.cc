@@ -11,20 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "common/conversion.h"
+#include "common/file_names.h"
 #include "common/platform.h"
 #include "driver/answers.h"
 #include "driver/command_line.h"
+#include "driver/console_status.h"
 #include "driver/console_window.h"
 #include "driver/convert.h"
+#include "driver/description_fields.h"
+#include "driver/glossary_run.h"
 #include "driver/run_buffers.h"
 #include "driver/wildcards.h"
-#include "text/encoding.h"
 #include "formats/formats.h"
 #include "formats/glossary_format.h"
+#include "text/encoding.h"
 
 #ifdef __EMSCRIPTEN__
-#include "driver/web_progress.h"
+#include "driver/web_status.h"
 #endif
 
 namespace {
@@ -61,33 +64,25 @@ bool answer_or_ask(std::FILE* console, const encoding* decode_from, const char* 
   return cut;
 }
 
-// Fills the description of `c` from the options and, for what they
-// leave open, the user's answers, asked on its console in their order
-// when its format writes them; notes which were cut to the format's
-// limits.
-void describe_glossary(const run_settings& settings, conversion& c, console_input& typed) {
-  const conversion_options& options = *c.options;
-  const format_info& format = *options.format;
-  // The questions name the format: "gls Author:".
-  const std::string name = format.name;
-  struct {
-    header_field field;
-    const char* value;
-    std::string prompt;
-  } const asked[] = {
-      {author_field, settings.author, name + " Author:"},
-      {title_field, settings.title, name + " Title:"},
-      {description_field, settings.description, name + " Description:"},
-      {source_language_field,
-       settings.source_language ? settings.source_language : default_language, ""},
-      {target_language_field,
-       settings.target_language ? settings.target_language : default_language, ""},
-  };
-  for (const auto& a : asked) {
-    const bool ask = format.asks_questions && !a.prompt.empty();
-    c.description.cut[a.field] = answer_or_ask(
-        c.console, options.answers_encoding, a.value, ask ? a.prompt.c_str() : nullptr,
-        format.answer_limits[a.field], typed, c.description.fields[a.field]);
+// Fills the description of `run` from the options and, for what they
+// leave open, the user's answers, asked on `console` in their order when
+// its format writes them; notes which were cut to the format's limits.
+void describe_glossary(const run_settings& settings, glossary_run& run, std::FILE* console,
+                       console_input& typed) {
+  const run_request& request = *run.request;
+  const format_info& format = *request.format;
+  for (const description_row& row : description_rows) {
+    // The questions name the format: "gls Author:".
+    const std::string prompt =
+        row.question != nullptr ? std::string(format.name) + " " + row.question : "";
+    const bool ask = format.asks_questions && !prompt.empty();
+    const char* given = settings.answers[row.field];
+    // The languages are English where none is given.
+    if (given == nullptr && row.question == nullptr)
+      given = default_language;
+    run.description.cut[row.field] =
+        answer_or_ask(console, request.answers_encoding, given, ask ? prompt.c_str() : nullptr,
+                      format.answer_limits[row.field], typed, run.description.fields[row.field]);
   }
 }
 
@@ -113,26 +108,33 @@ int run(int argc, char** argv, bool broken_pipe_ignored, console_input& typed) {
   }
   if (line.action != command_action::convert)
     return print_command_message(line);
-#ifdef __EMSCRIPTEN__
-  // The page draws a bar of each glossary's progress.
-  line.options.progress = tell_page_progress;
-#endif
+  const run_request& request = line.request;
   if (line.glossaries.front() == standard_stream_name && is_interactive(stdin))
     return refuse_run("-: standard input is a terminal");
   // A format of binary data is no text for a terminal.
-  if (line.options.to_stdout && line.options.format->binary && is_interactive(stdout))
-    return refuse_run(std::string(line.options.format->name) +
+  if (request.to_stdout && request.format->binary && is_interactive(stdout))
+    return refuse_run(std::string(request.format->name) +
                       " writes binary data, not to a terminal: redirect it or give -o NAME");
+  // Standard output carries the output alone, or the console's lines;
+  // prompts and failures go where the console's lines go.
+  std::FILE* console = request.to_stdout ? stderr : stdout;
+#ifdef __EMSCRIPTEN__
+  // The page shows each glossary's events in its own way.
+  web_status out;
+#else
+  console_status out(!request.quiet && !request.to_stdout, console);
+#endif
   auto buffers = std::make_unique<run_buffers>();
   written_outputs written;
   int status = exit_success;
   for (const std::string& glossary : line.glossaries) {
-    conversion c;
-    start_conversion(c, glossary, line.options);
-    describe_glossary(line.settings, c, typed);
-    status = worst_status(status, convert_glossary(c, *buffers, written));
+    glossary_run run;
+    start_glossary_run(run, glossary, request, out);
+    describe_glossary(line.settings, run, console, typed);
+    glossary_outcome outcome;
+    status = worst_status(status, convert_glossary(run, *buffers, written, outcome));
     // Whoever read the output has gone: nothing more can reach them.
-    if (c.reader_gone)
+    if (outcome.reader_gone)
       return end_by_broken_pipe(broken_pipe_ignored);
   }
   return status;

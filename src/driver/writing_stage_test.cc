@@ -14,6 +14,7 @@
 #include "common/platform.h"
 #include "scratch_file.h"
 #include "formats/formats.h"
+#include "output/output_set.h"
 
 namespace {
 
@@ -37,16 +38,21 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
     std::ofstream earlier(fs::u8path(path("dict.gls")), std::ios::binary);
     earlier << "earlier";
   }
-  conversion_options options;
-  options.format = &glossary_source_format();
-  options.quiet = true;
-  conversion c;
-  start_conversion(c, path("dict.qdx"), options);
-  c.work_file = path("dict.dat");
-  add_output_file(c.outputs, path("dict.gls"), false);
+  failure_note failure;
+  run_request request;
+  request.format = &glossary_source_format();
+  request.quiet = true;
+  silent_status out;
+  glossary_run run;
+  start_glossary_run(run, path("dict.qdx"), request, out);
+  add_output_file(run.outputs, path("dict.gls"), false);
+  ASSERT_TRUE(resolve_output_targets(run.outputs, failure));
+  unpacked_payload payload;
+  payload.work_file = path("dict.dat");
   auto buffers = std::make_unique<run_buffers>();
-  EXPECT_FALSE(write_output(c, *buffers));
-  EXPECT_TRUE(c.failure.noted);
+  writing_outcome written;
+  EXPECT_FALSE(write_output(request, run, payload, *buffers, written, failure));
+  EXPECT_TRUE(failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(fs::u8path(folder_.name())))

@@ -1,8 +1,8 @@
 // What every format's writer does: begin with the glossary's
 // description, take the terms one by one, finish.  Each writer lays out
 // its own files, which the driver has named and opened for it from its
-// format's row (formats.h); the driver hands it the terms and prints the
-// progress.
+// format's row (format_row.h); the driver hands it the terms and tells
+// the progress.
 #ifndef DAREVE_FORMATS_TERM_WRITER_H_
 #define DAREVE_FORMATS_TERM_WRITER_H_
 
@@ -10,9 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "common/conversion.h"
+#include "common/failure.h"
 #include "output/output_files.h"
 #include "text/text_rules.h"
+
+// The fields of the glossary's description, in the glossary source
+// header's order, that an answer or an option fills (their names, options
+// and questions: driver/description_fields.h).
+enum header_field {
+  title_field,
+  author_field,
+  description_field,
+  source_language_field,
+  target_language_field,
+  header_field_count
+};
+
+// What the glossary is: data, laid out by each format as it needs.
+struct glossary_description {
+  std::string fields[header_field_count];
+  bool cut[header_field_count] = {};  // cut to the format's limit
+};
 
 // Buffers a writer may take (large: they belong to the run).
 struct output_buffers {

@@ -5,9 +5,12 @@
 #define DAREVE_INPUT_CONTAINER_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include "common/conversion.h"
+#include "common/failure.h"
+#include "common/status.h"
 
 // Bytes the unpacking copies and decodes through: one chunk serves the
 // copy, then takes the decoded bytes; the compressed bytes have a buffer
@@ -21,20 +24,42 @@ struct container_buffers {
   std::vector<unsigned char> compressed;
 };
 
-// Unpacks the input of `c` (a file, or standard input, read from its
-// start to its end) into a new work file: in the temporary folder when
-// c.work_in_temp, else beside the input, never replacing an existing
-// file: stem + ".dat", or while that name is taken (or is where the
-// glossary source goes) the next of stem + ".1.dat", ...  Names it in
-// c.work_file once created.  Prints "zlib header@0x%X\n" with the payload
-// offset when c.show_progress.  Returns true once the whole payload is
-// decompressed, with c.cut_short true when the payload ended inside its
-// gzip stream (what was decoded is kept) and c.not_compressed true when it
-// had no gzip signature (it is taken as it is stored); false on any
-// failure, noted in
-// c.failure.  The temporary payload file is removed on
-// every path; a work file it made stays on disk for the caller.  The
-// input is only read.  Reads and decodes through `buffers`.
-bool unpack_container(conversion& c, container_buffers& buffers);
+// What the unpacking reads, and where the work file goes.
+struct unpack_request {
+  std::string input;          // the glossary, as the user gave it
+  bool from_stdin = false;    // it is standard input
+  bool work_in_temp = false;  // the work file goes to the temporary folder,
+                              // else beside the input
+  std::size_t stem = 0;       // the length of the input's stem, which names
+                              // a work file beside it
+  std::string avoid;          // a name the work file may not take (where
+                              // the main output goes)
+};
+
+// What the unpacking made.
+struct unpacked_payload {
+  std::string work_file;        // the decompressed record stream, named once
+                                // it exists; empty otherwise
+  std::uint64_t work_size = 0;  // its bytes
+  bool cut_short = false;       // the payload ended inside its gzip stream
+  bool not_compressed = false;  // the payload had no gzip signature
+};
+
+// Unpacks the input `request` names (a file, or standard input, read from
+// its start to its end) into a new work file: in the temporary folder
+// when request.work_in_temp, else beside the input, never replacing an
+// existing file: stem + ".dat", or while that name is taken (or is
+// request.avoid) the next of stem + ".1.dat", ...  Names it in
+// made.work_file once created.  Tells `out` the payload offset (the line
+// "zlib header@0x%X") and how far the decompression got.  Returns true
+// once the whole payload is decompressed, with made.cut_short true when
+// the payload ended inside its gzip stream (what was decoded is kept) and
+// made.not_compressed true when it had no gzip signature (it is taken as
+// it is stored); false on any failure, noted in `failure`.  The temporary
+// payload file is removed on every path; a work file it made stays on
+// disk for the caller.  The input is only read.  Reads and decodes
+// through `buffers`.
+bool unpack_container(const unpack_request& request, container_buffers& buffers, status& out,
+                      unpacked_payload& made, failure_note& failure);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

@@ -17,14 +17,6 @@ bool check_output_files(std::vector<output_file>& files, failure_note& failure) 
   for (output_file& file : files) {
     if (file.to_stdout)
       continue;
-    if (file.target.empty()) {
-      char target[path_capacity];
-      if (!resolve_links(file.name.c_str(), target, sizeof target)) {
-        note_system_failure(failure, file.name);
-        return false;
-      }
-      file.target = target;
-    }
     replace_check check = check_replaceable(file.target.c_str());
     if (check == replace_check::refused) {
       note_system_failure(failure, file.name);

@@ -38,9 +38,8 @@ struct output_file {
 void add_output_file(std::vector<output_file>& files, const std::string& name, bool to_stdout,
                      bool stale = false);
 
-// Works out where each of `files` leads (through links), unless its
-// target is known already, and whether what
-// stands there may be replaced: a folder or a file the user may not
+// Works out, for each of `files` (its target known: output_set.h), whether
+// what stands at its target may be replaced: a folder or a file the user may not
 // overwrite (on Windows, one another program holds without delete
 // sharing) is refused.  Sets each file's in_place and earlier.  Returns
 // true, or false with the first refusal noted in `failure`.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "output/output_set.h"
+
 #include "common/platform.h"
 #include "scratch_file.h"
 
@@ -40,6 +42,7 @@ class OutputFilesTest : public ::testing::Test {
     for (const char* name : {"d.ifo", "d.idx", "d.dict.dz"})
       add_output_file(files, path(name), false);
     add_output_file(files, path("d.idx.oft"), false, true);
+    EXPECT_TRUE(resolve_output_targets(files, failure));
     EXPECT_TRUE(check_output_files(files, failure));
     EXPECT_TRUE(open_output_files(files, failure));
     for (output_file& file : files) {

@@ -96,3 +96,7 @@ encoding_decision decide_encoding(const text_sample& sample) {
     return {find_encoding("windows-1252"), detection::not_named};
   return {enc, detection::named};
 }
+
+bool strays_break_the_decision(const encoding_detection& detected) {
+  return detected.how == detection::utf8 && !reads_as_utf8(detected.strays, detected.multibyte);
+}

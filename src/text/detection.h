@@ -13,8 +13,29 @@
 #include <string>
 #include <string_view>
 
-#include "common/conversion.h"
+#include <vector>
+
 #include "text/encoding.h"
+
+// How the encoding of a glossary's texts was found.
+enum class detection {
+  none,        // named by --encoding, or the texts kept as stored
+  utf8,        // told UTF-8 (--encoding auto), its stray bytes read as
+               // windows-1252
+  named,       // the code page the detector named
+  not_named,   // the detector named none of ours: windows-1252
+};
+
+// What --encoding auto decided for a glossary and met in its texts.
+struct encoding_detection {
+  detection how = detection::none;
+  long long sample_terms = 0;  // the term records the sample was read from
+  long long strays = 0;        // bytes read as windows-1252 (utf8)
+  long long strays_past_sample = 0;
+  long long multibyte = 0;     // valid multi-byte sequences, all terms
+  std::vector<std::string> stray_terms;  // the first three headwords
+                                         // with stray bytes
+};
 
 // The most bytes of texts the sample holds.
 constexpr std::size_t detection_sample_size = 64 * 1024;
@@ -48,6 +69,11 @@ struct encoding_decision {
 
 // Decides the encoding of the texts `sample` was taken from.
 encoding_decision decide_encoding(const text_sample& sample);
+
+// Returns true when the stray bytes of text told UTF-8, counted over all
+// its texts in `detected`, break past the sample the count it was told
+// UTF-8 by.
+bool strays_break_the_decision(const encoding_detection& detected);
 
 // The encoding of ours that the detector's name `name` stands for, given
 // the sample it was told from, or nullptr: five ISO names are read as

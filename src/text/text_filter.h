@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/conversion.h"
+#include "text/text_rules.h"
 
 // The permitted characters, compared after lower-casing A to Z.  Some occur
 // twice; only membership matters.

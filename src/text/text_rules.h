@@ -15,10 +15,17 @@
 #include <string_view>
 #include <vector>
 
-#include "common/conversion.h"
 #include "text/encoding.h"
 
-struct encoding;
+// Which rules the texts of the terms follow.
+enum class text_rules {
+  plain,  // the glossary source's permitted set: a text ends at its first
+          // byte outside it
+  full,   // the glossary source's full text (--full-text, --encoding):
+          // every byte kept but control runs
+  utf8,   // the UTF-8 formats': the whole text decoded to UTF-8, line
+          // breaks kept where the format holds them
+};
 
 // How a run's texts are made.
 struct text_rules_setup {
