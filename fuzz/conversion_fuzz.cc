@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,68 @@ struct decoded_payload {
   bool damaged = false;    // the compressed data cannot be decoded
   bool cut_short = false;  // the payload ends inside a gzip member
   bool not_compressed = false;  // it has bytes, but no gzip signature
+  std::string foreign;          // what the file is, when its payload has
+                                // no signature and it is another format
   std::string records;
 };
+
+// What a file whose first bytes are `data` (`size` of them) is, by the
+// rule's words, when its payload lacks the gzip signature: "" for none of
+// the formats the rule knows, else the words of its refusal.  The rule
+// reads the first 512 bytes.
+std::string foreign_words(const std::uint8_t* data, std::size_t size) {
+  const std::string head(reinterpret_cast<const char*>(data), size < 512 ? size : 512);
+  auto begins = [&head](const std::string& with) { return head.compare(0, with.size(), with) == 0; };
+  if (begins("\x89PNG\r\n\x1A\n"))
+    return "a PNG image, not a compiled glossary";
+  if (begins("\xFF\xD8\xFF"))
+    return "a JPEG image, not a compiled glossary";
+  if (begins("GIF87a") || begins("GIF89a"))
+    return "a GIF image, not a compiled glossary";
+  if (begins("%PDF-"))
+    return "a PDF document, not a compiled glossary";
+  if (begins("PK\x03\x04") || begins("PK\x05\x06") || begins("PK\x07\x08"))
+    return "a ZIP archive, not a compiled glossary: unpack it first";
+  // The first tag, after a byte-order mark and white space, any case.
+  std::string first = begins("\xEF\xBB\xBF") ? head.substr(3) : head;
+  first.erase(0, first.find_first_not_of(" \t\r\n\f"));
+  for (char& ch : first)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (first.compare(0, 5, "<?xml") == 0)
+    return "an XML document, not a compiled glossary";
+  for (const char* tag : {"<!doctype html", "<html", "<head", "<body", "<title", "<meta", "<!--"})
+    if (first.compare(0, std::strlen(tag), tag) == 0)
+      return "an HTML page, not a compiled glossary";
+  // Text: each byte printable ASCII, a tab or a line break, or one of a
+  // well-formed UTF-8 character; one the head's end cuts short counts.
+  for (std::size_t i = 0; i < head.size();) {
+    const auto byte = static_cast<unsigned char>(head[i]);
+    if ((byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\n' || byte == '\r') {
+      ++i;
+      continue;
+    }
+    if (byte < 0x80)
+      return "";  // a control
+    std::size_t length = 0;
+    for (std::size_t n = 2; n <= 4 && length == 0; ++n) {
+      if (i + n <= head.size() && model_valid_utf8(head.substr(i, n)))
+        length = n;
+    }
+    if (length > 0) {
+      i += length;
+      continue;
+    }
+    // The rest may only be the start of a character the head's end cuts.
+    const std::string rest = head.substr(i);
+    bool cut = false;
+    for (unsigned extra = 0x80; extra <= 0xBF && !cut; ++extra) {
+      for (std::size_t n = rest.size() + 1; n <= 4 && !cut; ++n)
+        cut = model_valid_utf8(rest + std::string(n - rest.size(), static_cast<char>(extra)));
+    }
+    return cut ? "a text file, not a compiled glossary" : "";
+  }
+  return "a text file, not a compiled glossary";
+}
 
 // Decodes `payload` with zlib's inflate fed one byte at a time, around the
 // members as the gzip file reader goes: a payload without the signature
@@ -102,6 +163,12 @@ decoded_payload decode_with_gzip_reader(const std::string& payload) {
 decoded_payload decode_payload(const std::uint8_t* data, std::size_t size) {
   std::size_t offset = data[5] < size ? data[5] : size;
   std::string payload(reinterpret_cast<const char*>(data) + offset, size - offset);
+  if (payload.compare(0, 2, "\x1f\x8b") != 0) {
+    decoded_payload refused;
+    refused.foreign = foreign_words(data, size);
+    if (!refused.foreign.empty())
+      return refused;
+  }
   decoded_payload decoded = decode_bytewise(payload);
   decoded_payload reference = decode_with_gzip_reader(payload);
   if (reference.damaged) {
@@ -140,10 +207,15 @@ std::string expected_errors(const std::string& name, const std::string& output,
   else if (earlier && damaged)
     lines += "dareve: warning: " + name + ": the earlier " + output +
              " is kept; --force replaces it\n";
-  if (!full_text && (model.left_out > 0 || model.texts_cut > 0))
-    lines += "dareve: " + name + ": terms left out: " + std::to_string(model.left_out) + " of " +
-             std::to_string(model.term_records) + "; texts cut: " +
-             std::to_string(model.texts_cut) + " (--full-text keeps them)\n";
+  const std::string dropped = "dareve: " + name + ": terms left out: " +
+                              std::to_string(model.left_out) + " of " +
+                              std::to_string(model.term_records) + "; texts cut: " +
+                              std::to_string(model.texts_cut);
+  if (!full_text && model.past_ascii > 0)
+    lines += dropped + "; --encoding auto writes them as UTF-8 (--full-text keeps the bytes as "
+                       "stored, for the old compiler)\n";
+  else if (!full_text && (model.left_out > 0 || model.texts_cut > 0))
+    lines += dropped + " (--full-text keeps them)\n";
   if (full_text && model.not_utf8)
     lines += "dareve: " + name + ": the text is not UTF-8; --encoding names its encoding\n";
   if (full_text && model.left_out > 0)
@@ -186,8 +258,9 @@ void check_dictionary_formats(const std::string& input, const std::uint8_t* data
     const int status = convert_glossary(run.run, buffers, written, run.outcome);
     take_errors();
     FUZZ_CHECK(dir_is_empty(temp_dir()), "no spill or payload file outlives a run");
-    if (decoded.damaged) {
-      FUZZ_CHECK(status == exit_failure, "a damaged payload fails in every format");
+    if (decoded.damaged || !decoded.foreign.empty()) {
+      FUZZ_CHECK(status == exit_failure, "a damaged payload, or another format, fails in every "
+                                         "format");
       continue;
     }
     model_output counts;
@@ -266,7 +339,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string console = take_console();
     FUZZ_CHECK(console.compare(0, std::strlen(offset_line), offset_line) == 0,
                "the console shows the payload offset");
-    if (decoded.damaged) {
+    if (!decoded.foreign.empty()) {
+      FUZZ_CHECK(status == exit_failure, "a file of another format is refused");
+      FUZZ_CHECK(console == std::string(offset_line) + "error uncompressing QDX.\n",
+                 "the refused file's message");
+      FUZZ_CHECK(errors == "dareve: " + input + ": " + decoded.foreign + "\n",
+                 "the refusal says what the file is");
+      FUZZ_CHECK(!earlier || read_whole_file(output) == earlier_source,
+                 "a refused file keeps the earlier source");
+    } else if (decoded.damaged) {
       FUZZ_CHECK(status == exit_failure, "a damaged payload fails");
       FUZZ_CHECK(console == std::string(offset_line) + "error uncompressing QDX.\n",
                  "the damaged payload's message");

@@ -301,8 +301,12 @@ model_output model_writing_stage(const std::string& records, bool full_text,
   walk_terms(records, full_text, out,
              [&](const std::string& stored, const std::string& headword,
                  const std::string& definition, bool longer) {
+               auto past_ascii = [](const std::string& text, std::size_t at) {
+                 return at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80;
+               };
                if (headword.empty() || !begins_a_term(headword[0], full_text)) {
                  ++out.left_out;
+                 out.past_ascii += !full_text && past_ascii(headword, 0);
                  return;
                }
                if (encoding != nullptr) {
@@ -319,6 +323,8 @@ model_output model_writing_stage(const std::string& records, bool full_text,
                              kept_definition = cut(definition, false);
                  out.texts_cut += (kept_headword != stored) +
                                   (longer || kept_definition != definition);
+                 out.past_ascii += past_ascii(headword, kept_headword.size()) +
+                                   past_ascii(definition, kept_definition.size());
                  out.blocks += kept_headword + "\r\n" + kept_definition + "\r\n\r\n";
                }
                ++out.count;

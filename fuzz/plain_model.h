@@ -15,6 +15,8 @@ struct model_output {
   long term_records = 0;  // the term records read
   long left_out = 0;      // those whose headword begins no term
   long texts_cut = 0;     // texts the plain rules wrote shorter than stored
+  long past_ascii = 0;    // of those and the terms left out, those the
+                          // plain rules stopped at a byte past ASCII
   bool not_utf8 = false;  // a text the full text wrote is no valid UTF-8
   long replaced = 0;      // U+FFFD written for text not valid in the encoding
 };

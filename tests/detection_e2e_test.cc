@@ -235,7 +235,16 @@ TEST_F(DetectionTest, NamedEncodingsAndTheGlossarySource) {
                            "dict.qdx"}, "");
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ(0u, result.err.find("dareve: warning: dict.qdx: text not valid in utf-8: ")) << result.err;
-  // The glossary source keeps its plain rules; --encoding auto decodes.
+  // The glossary source keeps its plain rules, which leave out every term
+  // of Cyrillic headwords; their one note leads to a readable result.
+  result = run({"-q", "-a", "", "-t", "", "-d", "", "dict.qdx"}, "");
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("dareve: warning: dict.qdx: no term written\n"
+            "dareve: dict.qdx: terms left out: " + std::to_string(russian.size()) + " of " +
+                std::to_string(russian.size()) + "; texts cut: 0; --encoding auto writes them "
+                "as UTF-8 (--full-text keeps the bytes as stored, for the old compiler)\n",
+            result.err);
+  // Following it, --encoding auto decodes.
   result = run({"-q", "-a", "", "-t", "", "-d", "", "--encoding", "auto", "dict.qdx"}, "");
   EXPECT_EQ("dareve: dict.qdx: text read as windows-1251 (detected; --encoding names another)\n",
             result.err);

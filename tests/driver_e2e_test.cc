@@ -13,8 +13,10 @@ using fixture::term;
 TEST_F(ConversionTest, UsageWhenNoGlossaryIsNamed) {
   for (const strings& args : {strings{}, strings{"-q"}, strings{"--"}}) {
     run_result result = run(args);
+    // The first version's usage line, kept for scripts, and where to go
+    // from there.
     EXPECT_EQ("usage: dareve.exe filename.qdx\n", result.out);
-    EXPECT_EQ("", result.err);
+    EXPECT_EQ("Try 'dareve --help' for more information.\n", result.err);
     EXPECT_EQ(1, result.exit_status);
   }
 }

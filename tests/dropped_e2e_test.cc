@@ -26,6 +26,15 @@ std::string note(const std::string& name, long left_out, long records, long cut)
          " (--full-text keeps them)\n";
 }
 
+// The note for `name` when what the plain rules dropped is past ASCII:
+// it names what makes such text readable.
+std::string past_ascii_note(const std::string& name, long left_out, long records, long cut) {
+  return "dareve: " + name + ": terms left out: " + std::to_string(left_out) + " of " +
+         std::to_string(records) + "; texts cut: " + std::to_string(cut) +
+         "; --encoding auto writes them as UTF-8 (--full-text keeps the bytes as stored, for the "
+         "old compiler)\n";
+}
+
 // A Russian glossary in UTF-8 of eleven terms, one of them English.
 std::string russian_records() {
   std::string records;
@@ -67,15 +76,18 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
     std::string errors;
     int status;
   } cases[] = {
-      // Only "OK" is written, its definition cut to nothing.
-      {"a Russian glossary", {"ru.qdx"}, note("ru.qdx", 10, 11, 1), 0},
-      {"every kind of drop", {"mixed.qdx"}, note("mixed.qdx", 2, 10, 3), 0},
+      // Only "OK" is written, its definition cut to nothing: what was
+      // dropped is past ASCII, and the note says what reads it.
+      {"a Russian glossary", {"ru.qdx"}, past_ascii_note("ru.qdx", 10, 11, 1), 0},
+      {"every kind of drop, an accent among them", {"mixed.qdx"},
+       past_ascii_note("mixed.qdx", 2, 10, 3), 0},
+      {"drops within ASCII alone", {"ascii.qdx"}, note("ascii.qdx", 2, 9, 2), 0},
       {"plain English: nothing dropped, nothing said", {"en.qdx"}, "", 0},
       {"no term left out, but a text cut", {"onecut.qdx"}, note("onecut.qdx", 0, 2, 1), 0},
-      {"-q keeps it", {"-q", "mixed.qdx"}, note("mixed.qdx", 2, 10, 3), 0},
+      {"-q keeps it", {"-q", "mixed.qdx"}, past_ascii_note("mixed.qdx", 2, 10, 3), 0},
       {"a batch: a note for each glossary",
        {"ru.qdx", "en.qdx", "mixed.qdx"},
-       note("ru.qdx", 10, 11, 1) + note("mixed.qdx", 2, 10, 3), 0},
+       past_ascii_note("ru.qdx", 10, 11, 1) + past_ascii_note("mixed.qdx", 2, 10, 3), 0},
       {"the full text drops nothing of these", {"--full-text", "ru.qdx", "mixed.qdx"}, "", 0},
       {"the full text says what it leaves out",
        {"--full-text", "hash.qdx"},
@@ -84,6 +96,9 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
        0},
   };
   write_file(path("onecut.qdx"), glossary_of(term("apple", "a fruit") + term("tea", "hot\x01")));
+  // The mixed glossary but its accented headword.
+  write_file(path("ascii.qdx"),
+             glossary_of(mixed_records().substr(term("caf\xC3\xA9", "a small restaurant").size())));
   // A Russian hashtag, a space, nothing and ';' first; one term kept.
   write_file(path("hash.qdx"),
              glossary_of(term("#\xD1\x85\xD1\x8D\xD1\x88\xD1\x82\xD0\xB5\xD0\xB3", "tag") +
@@ -112,24 +127,18 @@ TEST_F(DroppedTest, ThePlainRulesSayWhatTheyDropped) {
 
 TEST_F(DroppedTest, AResultWithoutATermKeepsTheEarlierSource) {
   const std::string earlier = "### a good glossary source, edited by hand\r\n";
-  const std::string html =
-      "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
-      "<body><h1>Not Found</h1><p>The requested URL was not found.</p></body></html>\n";
+  // (A web page saved as the glossary is refused: UnpackTest.)
   struct {
     const char* what;
     std::string glossary;
     std::string errors;  // after the kept source's warning
-    bool stored;         // its payload is not compressed
   } cases[] = {
-      {"a record stream without a term", glossary_of(record(2, "other")), "", false},
+      {"a record stream without a term", glossary_of(record(2, "other")), ""},
       {"terms the plain rules all leave out", glossary_of(term("2nd", "x") + term("#3", "y")),
-       note("dict.qdx", 2, 2, 0), false},
-      {"a web page saved as the glossary", html, "", true},
+       note("dict.qdx", 2, 2, 0)},
   };
   const std::string kept =
       "dareve: warning: dict.qdx: no term written; the earlier dict.gls is kept\n";
-  const std::string stored =
-      "dareve: warning: dict.qdx: payload not compressed, may not be a compiled glossary\n";
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir());
     std::filesystem::create_directory(dir());
@@ -140,11 +149,7 @@ TEST_F(DroppedTest, AResultWithoutATermKeepsTheEarlierSource) {
     EXPECT_TRUE(ends_with(result.out, "gls filename:dict.gls\nwriting GLS0 terms written to file!\n"))
         << c.what << ": " << result.out;
     EXPECT_EQ(earlier, read_file(path("dict.gls"))) << c.what;
-    const std::string head = (c.stored ? stored : "") + kept;
-    EXPECT_EQ(head, result.err.substr(0, head.size())) << c.what;
-    if (!c.stored) {
-      EXPECT_EQ(head + c.errors, result.err) << c.what;
-    }
+    EXPECT_EQ(kept + c.errors, result.err) << c.what;
     EXPECT_EQ(2, result.exit_status) << c.what;
     EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
     EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;

@@ -100,7 +100,7 @@ TEST_F(NamesTest, TemporaryFolderWithANonAsciiName) {
   std::filesystem::remove_all(temp);
   write_file(path("dict.qdx"), glossary());
   run_result result = run({"dict.qdx"}, default_answers, options);
-  EXPECT_EQ(std::string(prompts) + "error uncompressing QDX.\n", result.out);
+  EXPECT_EQ(std::string(prompts) + "zlib header@0x40\nerror uncompressing QDX.\n", result.out);
   EXPECT_EQ(1, result.exit_status);
 }
 

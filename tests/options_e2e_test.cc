@@ -171,13 +171,13 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
   } cases[] = {
       {{"--autor", "Me", "dict.qdx"}, "unknown option --autor"},
       {{"--autor=Me", "dict.qdx"}, "unknown option --autor=Me"},
-      {{"-qa", "dict.qdx"}, "unknown option -qa"},
-      {{"-aMe", "dict.qdx"}, "unknown option -aMe"},
+      {{"-qx", "dict.qdx"}, "unknown option -qx"},
+      {{"dict.qdx", "-qa"}, "option -a needs a value"},
       {{"--auth", "Me", "dict.qdx"}, "unknown option --auth"},
       {{"--quiet=1", "dict.qdx"}, "unknown option --quiet=1"},
       {{"-x"}, "unknown option -x"},
       {{"--verbose"}, "unknown option --verbose"},
-      {{"-help"}, "unknown option -help"},
+      {{"-xhelp"}, "unknown option -xhelp"},
       {{"--HELP"}, "unknown option --HELP"},
       {{"--bogus", "--help"}, "unknown option --bogus"},
       {{"dict.qdx", "-a"}, "option -a needs a value"},
@@ -216,10 +216,11 @@ TEST_F(OptionsTest, CommandLineMistakesAnswerAtOnce) {
     EXPECT_EQ(strings({"dict.qdx", "other.qdx"}), list_dir(dir())) << c.mistake;
     EXPECT_EQ(strings{}, temporary_payload_files()) << c.mistake;
   }
-  // Without a glossary: the first version's usage line, on standard output.
+  // Without a glossary: the first version's usage line, on standard output,
+  // and the hint on standard error.
   run_result usage = run({"-q"}, "");
   EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);
-  EXPECT_EQ("", usage.err);
+  EXPECT_EQ("Try 'dareve --help' for more information.\n", usage.err);
   EXPECT_EQ(1, usage.exit_status);
   run_result help = run({"--help", "--bogus"}, "");
   EXPECT_EQ(0, help.exit_status);

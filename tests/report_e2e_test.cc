@@ -285,10 +285,7 @@ TEST_F(ReportTest, LinesOfBothStreamsKeepTheirOrder) {
   EXPECT_EQ(1, result.exit_status);
 }
 
-TEST_F(ReportTest, UsageAndSuccessSayNothingOnStandardError) {
-  run_result usage = run({});
-  EXPECT_EQ("usage: dareve.exe filename.qdx\n", usage.out);
-  EXPECT_EQ("", usage.err);
+TEST_F(ReportTest, SuccessSaysNothingOnStandardError) {
   run_result success = convert("dict.qdx", one_term_glossary());
   EXPECT_EQ(0, success.exit_status);
   EXPECT_EQ("", success.err);

@@ -2,6 +2,7 @@
 // and damaged payloads (the causes of every failure: report_e2e_test.cc).
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "e2e_support.h"
@@ -115,6 +116,75 @@ TEST_F(ConversionTest, DamagedGlossariesAreWrittenAndWarnedOf) {
     EXPECT_EQ(default_header() + c.blocks, read_file(path("dict.gls"))) << c.what;
     EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
   }
+}
+
+// A file that is another format, its payload without the gzip signature,
+// is refused before anything is written: the offset as ever, the fixed
+// message, what the file is, status 1, an earlier source kept.  -f reads
+// it all the same, as stored, with the warnings of before.
+TEST_F(ConversionTest, AFileOfAnotherFormatIsRefusedBeforeAnythingIsWritten) {
+  const std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Glossary</title>"
+      "</head>\n<body><p>Download it from here.</p></body></html>\n";
+  const std::string text =
+      "dareve\n======\n\nTurns a compiled glossary into text you can read.\n\tCaf\xC3\xA9, "
+      "na\xC3\xAFve, \xE2\x80\x9Cquoted\xE2\x80\x9D \xF0\x9F\x98\x80\r\n";
+  std::string long_text;
+  while (long_text.size() < 600)
+    long_text += "A line of a README, the same again and again, past the 512 bytes read. ";
+  struct {
+    const char* what;
+    std::string file;
+    const char* is;
+  } const cases[] = {
+      {"a PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20),
+       "a PNG image, not a compiled glossary"},
+      {"a JPEG image", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01", 13),
+       "a JPEG image, not a compiled glossary"},
+      {"a GIF image", std::string("GIF89a\x10\0\x10\0\x80\0\0", 13),
+       "a GIF image, not a compiled glossary"},
+      {"a PDF document", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n",
+       "a PDF document, not a compiled glossary"},
+      {"a ZIP archive (an xlsx)",
+       std::string("PK\x03\x04\x14\0\0\0\x08\0\0\0!\0[Content_Types].xml", 33),
+       "a ZIP archive, not a compiled glossary: unpack it first"},
+      {"an HTML page", html, "an HTML page, not a compiled glossary"},
+      {"an HTML page with a byte-order mark", "\xEF\xBB\xBF\r\n  " + html,
+       "an HTML page, not a compiled glossary"},
+      {"a saved 404 page",
+       "<html>\r\n<head><title>404 Not Found</title></head>\r\n<body>\r\n<center><h1>404 Not "
+       "Found</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n",
+       "an HTML page, not a compiled glossary"},
+      {"an XML document", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<martif type=\"TBX\"/>\n",
+       "an XML document, not a compiled glossary"},
+      {"a text file in UTF-8", text, "a text file, not a compiled glossary"},
+      {"a text file past the bytes read", long_text + std::string("\0\x01\x02", 3),
+       "a text file, not a compiled glossary"},
+  };
+  const std::string earlier = "### an earlier source\r\n";
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directory(dir());
+    write_file(path("dict.gls"), earlier);
+    run_result result = convert("dict.qdx", c.file);
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "zlib header@0x%X\n", static_cast<unsigned char>(c.file[5]));
+    EXPECT_EQ(std::string(prompts) + offset + "error uncompressing QDX.\n", result.out) << c.what;
+    EXPECT_EQ("dareve: dict.qdx: " + std::string(c.is) + "\n", result.err) << c.what;
+    EXPECT_EQ(1, result.exit_status) << c.what;
+    EXPECT_EQ(earlier, read_file(path("dict.gls"))) << c.what;
+    EXPECT_EQ(strings({"dict.gls", "dict.qdx"}), list_dir(dir())) << c.what;
+    EXPECT_EQ(strings{}, temporary_payload_files()) << c.what;
+  }
+  // -f reads the page as stored records: the warnings of before, and the
+  // source (without a term) in place of the earlier one.
+  write_file(path("dict.qdx"), html);
+  run_result forced = run({"-f", "-a", "", "-t", "", "-d", "", "dict.qdx"}, "");
+  EXPECT_EQ("dareve: warning: dict.qdx: payload not compressed, may not be a compiled glossary\n"
+            "dareve: warning: dict.qdx: no term written\n",
+            forced.err);
+  EXPECT_EQ(2, forced.exit_status);
+  EXPECT_EQ(0u, read_file(path("dict.gls")).find("###"));
 }
 
 // zlib's own gzip file reader takes a payload cut at the moment its

@@ -47,12 +47,17 @@ enum class advice {
   force,          // --force
 };
 
-// What a note or warning says: `text`, and where it advises an option,
-// the option and the words that follow it.
-struct status_words {
+// One piece of what a note or warning says: words, then the option they
+// advise, if any.
+struct status_piece {
   std::string text;
   advice option = advice::none;
-  std::string after;  // the words after the option
+};
+
+// What a note or warning says, piece by piece: a printer writes each
+// piece's words and names its option its own way.
+struct status_words {
+  std::vector<status_piece> pieces;
 };
 
 struct status_event {

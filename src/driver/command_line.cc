@@ -43,10 +43,11 @@ constexpr char help_format[] =
     "      --source-language NAME  the header's source language (English; %u bytes)\n"
     "      --target-language NAME  the header's target language (English; %u bytes)\n"
     "      --format NAME         write as: %s\n"
-    "  -o, --output FILE         write the glossary source to FILE (one glossary)\n"
+    "  -o, --output FILE         write the output to FILE (one glossary)\n"
     "  -c, --stdout              write it to standard output (one glossary)\n"
-    "      --output-dir DIR      write every source into DIR, under its stem\n"
-    "  -f, --force               replace an earlier output even if damaged or empty\n"
+    "      --output-dir DIR      write every output into DIR, under its stem\n"
+    "  -f, --force               replace an earlier output even if damaged or empty;\n"
+    "                            read a file that is another format all the same\n"
     "  -q, --quiet               no progress lines\n"
     "      --full-text           headwords and definitions whole, in any language\n"
     "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list;\n"
@@ -56,7 +57,8 @@ constexpr char help_format[] =
     "  " DAREVE_HELP_WORDS "            show this text and exit\n"
     "  -V, --version             show the version and exit\n"
     "The glossary - is read from standard input (give -a, -t and -d).  After --\n"
-    "every argument is a glossary; value options also take --option=VALUE.\n"
+    "every argument is a glossary; value options also take --option=VALUE, short\n"
+    "ones group and take their value joined: -qf, -T4, -aMe.\n"
     "\n"
     "For dict-1.2.qdx it writes dict-1.2.gls, replacing an earlier one only with a\n"
     "complete one, from a sound payload, that holds a term (or with -f).\n"
@@ -165,7 +167,7 @@ bool looks_like_an_option(const char* argument) {
 }
 
 // Ends the reading with `action` about the argument `culprit`.
-void decide(command_line& line, command_action action, const char* culprit = "") {
+void decide(command_line& line, command_action action, const std::string& culprit = "") {
   line.action = action;
   line.culprit = culprit;
 }
@@ -328,6 +330,64 @@ std::vector<std::string> option_words() {
   return words;
 }
 
+namespace {
+
+// The flag whose short word is '-' and `letter`, or none.
+flag short_flag(char letter) {
+  for (const flag_word& f : flag_words) {
+    if (f.word[0] == '-' && f.word[1] == letter && f.word[2] == '\0')
+      return f.which;
+  }
+  return flag::none;
+}
+
+// The value option whose short word is '-' and `letter`, or nullptr.
+const value_option* short_value_option(char letter) {
+  for (const value_option& option : value_options) {
+    if (option.short_word != nullptr && option.short_word[1] == letter)
+      return &option;
+  }
+  return nullptr;
+}
+
+// Reads argv[*i], a cluster of short options, as getopt does: each letter
+// a flag (-qf), until a letter of a value option, whose value is the rest
+// of the argument (-T4, -aMe, -qaMe) or, when the cluster ends with it,
+// the next argument (-qa Me); *i moves past what was read.  Returns false
+// once the reading is decided: help or version asked, a letter of no
+// option, a value missing.
+bool read_short_cluster(int argc, char** argv, int* i, command_line& line) {
+  const char* argument = argv[*i];
+  for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
+    if (const flag which = short_flag(*letter); which != flag::none) {
+      const command_action action = set_flag(line.settings, which);
+      if (action != command_action::convert) {
+        decide(line, action, argument);
+        return false;
+      }
+      continue;
+    }
+    const value_option* option = short_value_option(*letter);
+    if (option == nullptr) {
+      decide(line, command_action::unknown_option, argument);
+      return false;
+    }
+    const char* value = letter + 1;
+    if (*value == '\0') {
+      if (*i + 1 >= argc) {
+        decide(line, command_action::missing_value, option->short_word);
+        return false;
+      }
+      value = argv[++*i];
+    }
+    set_value(line.settings, *option, value);
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
 void parse_command_line(int argc, char** argv, command_line& line) {
   line = command_line{};
   bool only_names = false;
@@ -358,6 +418,12 @@ void parse_command_line(int argc, char** argv, command_line& line) {
       if (option->setting == &run_settings::output_dir && value[0] == '\0')
         return decide(line, command_action::missing_value, "--output-dir");
       set_value(line.settings, *option, value);
+      continue;
+    }
+    // Short options grouped or with their value joined (-qf, -T4).
+    if (looks_like_an_option(argument) && argument[1] != '-') {
+      if (!read_short_cluster(argc, argv, &i, line))
+        return;
       continue;
     }
     if (looks_like_an_option(argument))
@@ -455,7 +521,11 @@ int print_command_message(const command_line& line) {
     case command_action::convert:
       break;
   }
-  // The first version's usage line, which scripts may look for.
+  // The first version's usage line, which scripts may look for, and where
+  // to go from there.
   std::fputs("usage: dareve.exe filename.qdx\n", stdout);
+  std::fflush(stdout);
+  std::fputs("Try 'dareve --help' for more information.\n", stderr);
+  std::fflush(stderr);
   return 1;
 }

@@ -9,9 +9,12 @@
 // options every conversion of the run follows.  Arguments are read left
 // to right up to "--"; every argument after it names a glossary.  An
 // option is an exact option word, or a long value option's name, '=' and
-// its value.  A value option takes the next argument as its value,
-// whatever it looks like.  There is no bundling (-qa), no glued short
-// value (-aMe) and no abbreviation (--auth).
+// its value, or short options as getopt takes them: grouped (-qf) and a
+// value joined to its letter (-T4, -aMe, -qaMe).  A value option takes the
+// next argument as its value, whatever it looks like.  An argument that
+// begins with '-' and holds a '.' before any '=' names a glossary
+// (-oout.gls is a glossary's name; -o out.gls the option).  There is no
+// abbreviation (--auth).
 #ifndef DAREVE_DRIVER_COMMAND_LINE_H_
 #define DAREVE_DRIVER_COMMAND_LINE_H_
 

@@ -209,15 +209,33 @@ TEST(CommandLine, OptionsValuesAndNames) {
       {{"-a"}, "missing(-a)"},
       {{"d.qdx", "--output"}, "missing(--output)"},
       {{"--target-language"}, "missing(--target-language)"},
-      // No bundling, glued values, abbreviations or valued flags.
-      {{"-qa", "d.qdx"}, "unknown(-qa)"},
-      {{"-aMe", "d.qdx"}, "unknown(-aMe)"},
-      {{"-a=Me", "d.qdx"}, "unknown(-a=Me)"},
+      // Short options as getopt takes them: grouped, a value joined to its
+      // letter or, ending the group, the next argument; a letter of no
+      // option or a value missing refuses the whole argument.
+      {{"-qf", "d.qdx"}, "convert q force [d.qdx]"},
+      {{"-qc", "d.qdx"}, "convert q stdout [d.qdx]"},
+      {{"-aMe", "d.qdx"}, "convert a=Me [d.qdx]"},
+      {{"-qaMe", "d.qdx"}, "convert a=Me q [d.qdx]"},
+      {{"-qa", "Me", "d.qdx"}, "convert a=Me q [d.qdx]"},
+      {{"-a=Me", "d.qdx"}, "convert a==Me [d.qdx]"},
+      {{"-a-q", "d.qdx"}, "convert a=-q [d.qdx]"},
+      {{"-qfaMe", "-tT", "-dD", "d.qdx"}, "convert a=Me t=T d=D q force [d.qdx]"},
+      {{"-T1", "d.qdx"}, "convert T=1 [d.qdx]"},
+      {{"-Tfour", "d.qdx"}, "bad-threads(four) [d.qdx]"},
+      {{"-help"}, "help(-help)"},
+      {{"-qV"}, "version(-qV) q"},
+      {{"-qx", "d.qdx"}, "unknown(-qx) q"},
+      {{"-xq", "d.qdx"}, "unknown(-xq)"},
+      {{"d.qdx", "-qa"}, "missing(-a) q"},
+      {{"d.qdx", "-T"}, "missing(-T)"},
+      // A '.' before any '=' names a glossary, as it always has.
+      {{"-oout.gls", "d.qdx"}, "convert [-oout.gls] [d.qdx]"},
+      {{"-q.qdx"}, "convert [-q.qdx]"},
+      // No abbreviations or valued flags.
       {{"--auth", "Me", "d.qdx"}, "unknown(--auth)"},
       {{"--autor=Me", "d.qdx"}, "unknown(--autor=Me)"},
       {{"--quiet=1", "d.qdx"}, "unknown(--quiet=1)"},
       {{"--HELP"}, "unknown(--HELP)"},
-      {{"-help"}, "unknown(-help)"},
       // With -o, exactly one glossary.
       {{"-o", "x.gls", "a.qdx", "b.qdx"}, "output-for-many o=x.gls [a.qdx] [b.qdx]"},
       {{"-o", "x.gls"}, "usage o=x.gls"},

@@ -18,14 +18,14 @@ void print_message(const char* tag, const std::string& name, const std::string& 
   std::fflush(stderr);
 }
 
-// What `words` say on the command line.
-std::string spelled(const status_words& words) {
-  if (words.option == advice::none)
-    return words.text;
-  return words.text + option_word(words.option) + words.after;
-}
-
 }  // namespace
+
+std::string spelled(const status_words& words) {
+  std::string text;
+  for (const status_piece& piece : words.pieces)
+    text += piece.text + option_word(piece.option);
+  return text;
+}
 
 const char* option_word(advice option) {
   switch (option) {

@@ -10,6 +10,7 @@
 #define DAREVE_DRIVER_CONSOLE_STATUS_H_
 
 #include <cstdio>
+#include <string>
 
 #include "common/status.h"
 
@@ -32,5 +33,8 @@ class console_status : public status {
 
 // The word of the option `option` on the command line ("--full-text").
 const char* option_word(advice option);
+
+// What `words` say on the command line, each option named by its word.
+std::string spelled(const status_words& words);
 
 #endif  // DAREVE_DRIVER_CONSOLE_STATUS_H_

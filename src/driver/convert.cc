@@ -105,17 +105,19 @@ unpack_request unpacking_of(const glossary_run& run) {
   request.work_in_temp = run.work_in_temp;
   request.stem = run.stem;
   request.avoid = output_name(run);
+  // -f reads a file that is another format all the same, as stored.
+  request.read_any = run.request->force;
   return request;
 }
 
 // Words that say `text`.
 status_words words(const std::string& text) {
-  return {text, advice::none, ""};
+  return {{{text, advice::none}}};
 }
 
 // Words that say `text`, then the option `option`, then `after`.
 status_words advising(const std::string& text, advice option, const std::string& after) {
-  return {text, option, after};
+  return {{{text, option}, {after, advice::none}}};
 }
 
 // Tells, one note a field in the header's order, which answers of `run`
@@ -214,10 +216,17 @@ void tell_notes(const glossary_run& run, const writing_outcome& written) {
   const long long left_out = written.terms_left_out, records = written.term_records;
   const std::string left_out_of =
       "terms left out: " + std::to_string(left_out) + " of " + std::to_string(records);
-  if (request.rules == text_rules::plain && (left_out > 0 || written.texts_cut > 0))
+  const std::string cut = "; texts cut: " + std::to_string(written.texts_cut);
+  // Bytes past ASCII are most likely a code page's letters: UTF-8 is what
+  // makes them readable.
+  if (request.rules == text_rules::plain && written.past_ascii > 0)
     tell_note(*run.out, run.input,
-              advising(left_out_of + "; texts cut: " + std::to_string(written.texts_cut) + " (",
-                       advice::full_text, " keeps them)"));
+              {{{left_out_of + cut + "; ", advice::encoding_auto},
+                {" writes them as UTF-8 (", advice::full_text},
+                {" keeps the bytes as stored, for the old compiler)", advice::none}}});
+  else if (request.rules == text_rules::plain && (left_out > 0 || written.texts_cut > 0))
+    tell_note(*run.out, run.input, advising(left_out_of + cut + " (", advice::full_text,
+                                            " keeps them)"));
   tell_detection(run, written);
   const bool not_utf8 = request.rules == text_rules::utf8
                             ? written.replaced > 0 && !request.encoding_given &&

@@ -40,6 +40,8 @@ struct writing_outcome {
   long long terms_left_out = 0;  // those that give no term
   long long texts_cut = 0;       // headwords and definitions written
                                  // shorter than stored (the plain rules)
+  long long past_ascii = 0;      // of those left out and cut by the plain
+                                 // rules, those at a byte past ASCII
   long long replaced = 0;        // U+FFFD written for text not valid in the
                                  // encoding
   bool text_not_utf8 = false;    // the full text written is no valid UTF-8

@@ -110,10 +110,16 @@ std::string console_text(const status_event& event) {
   return "";
 }
 
-// The words of a note or warning as the console spells them.
-std::string spelled(const status_words& words) {
-  return words.option == advice::none ? words.text
-                                      : words.text + option_word(words.option) + words.after;
+// The pieces of a note or warning, each its words and its option's name
+// ("" for none), as a JSON list.
+std::string pieces(const status_words& words) {
+  std::string out = "[";
+  for (const status_piece& piece : words.pieces) {
+    if (out.size() > 1)
+      out += ",";
+    out += object({{"text", quoted(piece.text)}, {"option", quoted(advice_name(piece.option))}});
+  }
+  return out + "]";
 }
 
 }  // namespace
@@ -136,9 +142,7 @@ void web_status::tell(const status_event& event) {
     case event_kind::note:
     case event_kind::warning:
       json = object({{"kind", quoted(event.kind == event_kind::note ? "note" : "warning")},
-                     {"glossary", glossary}, {"text", quoted(event.words.text)},
-                     {"option", quoted(advice_name(event.words.option))},
-                     {"after", quoted(event.words.after)},
+                     {"glossary", glossary}, {"pieces", pieces(event.words)},
                      {"console", quoted(spelled(event.words))}});
       break;
     case event_kind::failure:

@@ -118,6 +118,7 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
   written.term_records = walk.term_records;
   written.terms_left_out = counts.left_out;
   written.texts_cut = counts.texts_cut;
+  written.past_ascii = counts.past_ascii;
   written.replaced = counts.decoded.replaced;
   written.detected.strays = counts.decoded.strays;
   written.detected.multibyte = counts.decoded.multibyte;

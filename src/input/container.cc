@@ -6,6 +6,7 @@
 #include "common/owned_file.h"
 #include "common/new_file.h"
 #include "common/platform.h"
+#include "input/foreign_file.h"
 #include "input/gzip_decoder.h"
 
 namespace {
@@ -74,34 +75,75 @@ bool copy_to_end(unpacking& u, std::FILE* input, std::FILE* temp,
   }
 }
 
-// Copies the payload of `input` into the temporary payload file `temp`,
-// printing the payload offset.  The input is read as a stream, from its
-// start, so that a pipe serves as well as a file: the bytes before the
-// payload are read and dropped, and a payload that begins inside the
-// container's first six bytes begins with those already read.  Returns
-// true, or false on failure.
-bool copy_payload(unpacking& u, std::FILE* input, owned_file& temp,
-                  std::vector<unsigned char>& chunk) {
-  std::array<unsigned char, payload_offset_position + 1> head;
-  long got = read_input(u, input, head.data(), head.size());
+// Creates the temporary payload file of `u` and names it in
+// u.payload_file.  Returns it open for binary writing, or nullptr on
+// failure (noted).
+std::FILE* create_payload_file(unpacking& u) {
+  char tried[path_capacity] = "";
+  std::FILE* file = create_temp_file(temp_file_prefix, ".tmp", tried, sizeof tried);
+  if (file != nullptr)
+    u.payload_file = tried;
+  else
+    note_temp_failure(u, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
+  return file;
+}
+
+// Returns true when the payload of the file whose first `length` bytes
+// are `head` begins with the gzip signature, at `offset`.
+bool payload_is_gzip(const unsigned char* head, std::size_t length, std::size_t offset) {
+  return offset + 2 <= length && head[offset] == 0x1F && head[offset + 1] == 0x8B;
+}
+
+// Reads the head of `input` into `head` (foreign_head_size bytes, fewer
+// only at the end of the input), tells the payload offset, and judges the
+// file: one too short for a compiled glossary, or one whose payload has no
+// gzip signature and that is another format (unless the request reads any
+// file), fails, noted.  Returns the head's length, or -1 on failure.
+long read_head(unpacking& u, std::FILE* input, unsigned char* head) {
+  const long got = read_input(u, input, head, foreign_head_size);
   if (got < 0)
-    return false;
-  if (static_cast<std::size_t>(got) < head.size()) {
+    return -1;
+  const auto length = static_cast<std::size_t>(got);
+  if (length <= payload_offset_position) {
     note_failure(u.failure, u.request.input, "too short to be a compiled glossary");
-    return false;
+    return -1;
   }
   const std::size_t offset = head[payload_offset_position];
   tell_payload_offset(u.out, u.request.input, static_cast<unsigned>(offset));
-  if (offset < head.size()) {
-    u.payload_size += head.size() - offset;
-    if (!write_stream(temp.get(), head.data() + offset, head.size() - offset)) {
+  if (!u.request.read_any && !payload_is_gzip(head, length, offset)) {
+    const foreign_kind kind = foreign_file_kind(head, length);
+    if (kind != foreign_kind::none) {
+      note_failure(u.failure, u.request.input, foreign_file_words(kind));
+      return -1;
+    }
+  }
+  return got;
+}
+
+// Copies the payload of `input` into a new temporary payload file: the
+// input is read as a stream, from its start, so that a pipe serves as well
+// as a file.  Its head is read and judged first (read_head), before
+// anything is made; the bytes before the payload are dropped.  Returns
+// true, or false on failure (noted).
+bool copy_payload(unpacking& u, std::FILE* input, std::vector<unsigned char>& chunk) {
+  std::array<unsigned char, foreign_head_size> head;
+  const long got = read_head(u, input, head.data());
+  if (got < 0)
+    return false;
+  const auto length = static_cast<std::size_t>(got);
+  const std::size_t offset = head[payload_offset_position];
+  owned_file temp(create_payload_file(u));
+  if (!temp)
+    return false;
+  if (offset < length) {
+    u.payload_size += length - offset;
+    if (!write_stream(temp.get(), head.data() + offset, length - offset)) {
       note_temp_failure(u, temp_call::io);
       return false;
     }
-  } else if (read_input(u, input, chunk.data(), offset - head.size()) < 0) {
-    return false;
   }
-  if (!copy_to_end(u, input, temp.get(), chunk))
+  // A head shorter than the offset is the whole input: there is no more.
+  if (length == head.size() && !copy_to_end(u, input, temp.get(), chunk))
     return false;
   if (!close_file(temp)) {
     note_temp_failure(u, temp_call::io);
@@ -190,19 +232,6 @@ bool decompress_payload(unpacking& u, container_buffers& buffers) {
   return true;
 }
 
-// Creates the temporary payload file of `u` and names it in
-// u.payload_file.  Returns it open for binary writing, or nullptr on
-// failure (noted).
-std::FILE* create_payload_file(unpacking& u) {
-  char tried[path_capacity] = "";
-  std::FILE* file = create_temp_file(temp_file_prefix, ".tmp", tried, sizeof tried);
-  if (file != nullptr)
-    u.payload_file = tried;
-  else
-    note_temp_failure(u, temp_call::platform, tried[0] == '\0' ? no_free_name : nullptr);
-  return file;
-}
-
 }  // namespace
 
 bool unpack_container(const unpack_request& request, container_buffers& buffers, status& out,
@@ -221,15 +250,12 @@ bool unpack_container(const unpack_request& request, container_buffers& buffers,
     return false;
   }
   std::FILE* input = request.from_stdin ? standard_input_in_binary() : input_file.get();
-  owned_file temp(create_payload_file(u));
-  if (!temp)
-    return false;
-  bool unpacked = copy_payload(u, input, temp, buffers.chunk);
+  bool unpacked = copy_payload(u, input, buffers.chunk);
   input_file.reset();
-  temp.reset();
   unpacked = unpacked && decompress_payload(u, buffers);
   // The payload file only ever holds a copy of the input's bytes: it goes
   // whatever the outcome.
-  remove_file(u.payload_file.c_str());
+  if (!u.payload_file.empty())
+    remove_file(u.payload_file.c_str());
   return unpacked;
 }

@@ -34,6 +34,8 @@ struct unpack_request {
                               // a work file beside it
   std::string avoid;          // a name the work file may not take (where
                               // the main output goes)
+  bool read_any = false;      // a file that is another format (see
+                              // foreign_file.h) is read all the same (-f)
 };
 
 // What the unpacking made.
@@ -46,7 +48,11 @@ struct unpacked_payload {
 };
 
 // Unpacks the input `request` names (a file, or standard input, read from
-// its start to its end) into a new work file: in the temporary folder
+// its start to its end) into a new work file, once its head is judged: a
+// file too short for a compiled glossary fails, and so does one whose
+// payload lacks the gzip signature and that is another format
+// (foreign_file.h), unless request.read_any; neither makes a file.  The
+// work file goes: in the temporary folder
 // when request.work_in_temp, else beside the input, never replacing an
 // existing file: stem + ".dat", or while that name is taken (or is
 // request.avoid) the next of stem + ".1.dat", ...  Names it in

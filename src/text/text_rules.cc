@@ -7,12 +7,18 @@
 
 namespace {
 
+bool is_past_ascii(char ch) {
+  return static_cast<unsigned char>(ch) >= 0x80;
+}
+
 // `text` by the plain rules; a text written shorter than stored, or than
 // the stored text went on (`went_on`), is counted.
 std::string_view plain_text(std::string_view text, bool went_on, text_counts& counts) {
   std::size_t kept = plain_length(text);
   if (kept < text.size() || went_on)
     ++counts.texts_cut;
+  if (kept < text.size() && is_past_ascii(text[kept]))
+    ++counts.past_ascii;
   return text.substr(0, kept);
 }
 
@@ -37,6 +43,8 @@ bool apply_text_rules(const text_rules_setup& setup, std::string_view headword,
                       term_text& text, text_counts& counts) {
   if (!starts_a_term(headword, setup.rules)) {
     ++counts.left_out;
+    if (setup.rules == text_rules::plain && !headword.empty() && is_past_ascii(headword[0]))
+      ++counts.past_ascii;
     return false;
   }
   if (setup.rules == text_rules::plain) {

@@ -49,6 +49,9 @@ struct text_counts {
   long long left_out = 0;   // terms left out
   long long texts_cut = 0;  // texts the plain rules wrote shorter than
                             // stored (or than the stored text went on)
+  long long past_ascii = 0; // of the terms the plain rules left out and
+                            // the texts they cut, those at a byte past
+                            // ASCII (a code page's letters, most likely)
   decode_counts decoded;    // what decoding met
   bool not_utf8 = false;    // a full text kept as stored is no UTF-8
 };
