@@ -3,9 +3,14 @@
 // Blob), on one glossary, as a run of that glossary alone would, and
 // sends back its events (the status channel: progress, progress lines,
 // notes, warnings, a failure, and what it made), any other line it prints,
-// its exit status and its files.  A
-// fresh worker, and a fresh instance of the module, for every glossary.
+// its exit status and its files.  A fresh worker, and a fresh instance of
+// the module, for every glossary.
 "use strict";
+
+// The module's WebAssembly is inside it, as a data: address, which it
+// would first try to fetch: a request the page's policy refuses, and says
+// so.  Without fetch the module decodes it where it is.
+self.fetch = undefined;
 
 // Runs the program with `args` in a fresh instance; `prepare` sets up its
 // file system first; its files may hold `budget` bytes in all.  Resolves
@@ -31,29 +36,45 @@ async function runProgram(args, budget, prepare) {
   return { status, aborted, instance };
 }
 
-// The lines the program prints for `args` (the lists of names).
-async function linesOf(args) {
+// The program's own lists: the format table and the encodings' names.
+async function lists() {
   const lines = [];
-  let aborted = null;
+  let formats = [];
   const instance = await createDareve({
     noInitialRun: true,
     print: (text) => lines.push(text),
     printErr: () => {},
-    onAbort: (what) => { aborted = String(what); },
+    onStatus: (event) => { if (event.kind === "formats") formats = event.formats; },
   });
-  instance.callMain(args);
-  if (aborted) throw new Error(aborted);
-  return lines;
+  instance._dareve_post_formats();
+  instance.callMain(["--encoding", "list"]);
+  return { formats, encodings: lines.map((line) => line.split(":")[0]) };
 }
 
-// Converts the glossary of `job`: the glossary read where it lies
-// (WORKERFS, no copy), named in a folder in memory, where the program
+// Whether this worker can read `file` where it lies: WebKit's workers
+// started from a blob: address cannot read any File or Blob when the page
+// is opened from disk.
+function readable(file) {
+  try {
+    new FileReaderSync().readAsArrayBuffer(file.slice(0, 1));
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// Converts the glossary of `job`: read where it lies (WORKERFS, no copy),
+// or, where the page read it (job.bytes), from memory, where it counts
+// against the budget; named in a folder in memory, where the program
 // writes beside it as it would beside the glossary on disk.  Posts the
 // status, and the files the program left there.
 async function convert(job) {
   const { status, aborted, instance } = await runProgram(job.args, job.budget, (FS, module) => {
     FS.mkdir("/in");
-    FS.mount(module.WORKERFS, { files: [job.file] }, "/in");
+    if (job.bytes)
+      FS.writeFile("/in/" + job.file.name, new Uint8Array(job.bytes), { canOwn: true });
+    else
+      FS.mount(module.WORKERFS, { files: [job.file] }, "/in");
     FS.mkdir("/work");
     FS.symlink("/in/" + job.file.name, "/work/" + job.file.name);
     FS.chdir("/work");
@@ -72,13 +93,12 @@ async function convert(job) {
 onmessage = async (event) => {
   const job = event.data;
   try {
-    if (job.kind === "lists") {
-      const formats = (await linesOf(["--format", "list"])).map((line) => line.split(":")[0]);
-      const encodings = (await linesOf(["--encoding", "list"])).map((line) => line.split(":")[0]);
-      postMessage({ kind: "lists", formats, encodings });
-    } else {
+    if (job.kind === "lists")
+      postMessage({ kind: "lists", ...(await lists()) });
+    else if (job.kind === "probe")
+      postMessage({ kind: "probe", readable: readable(job.file) });
+    else
       await convert(job);
-    }
   } catch (error) {
     postMessage({ kind: "done", status: 1, aborted: String(error), full: false, files: [] });
   }

@@ -7,6 +7,7 @@
 
 #include "common/failure.h"
 #include "driver/console_status.h"
+#include "formats/formats.h"
 
 namespace {
 
@@ -175,4 +176,21 @@ void web_status::finished(const glossary_summary& summary) {
                       {"found", quoted(found_name(summary.found))},
                       {"files", files}})
                   .c_str());
+}
+
+// Posts the format table to the page, a row a format: its name and words,
+// whether it takes the plain rules (the full text is then asked for apart),
+// and whether it writes a set of files.  The worker calls it (web/worker.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void dareve_post_formats() {
+  std::string rows = "[";
+  for (const format_info* format : all_formats()) {
+    if (rows.size() > 1)
+      rows += ",";
+    rows += object({{"name", quoted(format->name)},
+                    {"words", quoted(format->words)},
+                    {"plain_rules", format->utf8_text ? "false" : "true"},
+                    {"set", writes_a_set(*format) ? "true" : "false"}});
+  }
+  rows += "]";
+  post_status(object({{"kind", quoted("formats")}, {"formats", rows}}).c_str());
 }
