@@ -12,6 +12,11 @@
 // so.  Without fetch the module decodes it where it is.
 self.fetch = undefined;
 
+// What the page's policy refuses here, it is told: none should be.
+self.addEventListener("securitypolicyviolation", (event) =>
+  postMessage({ kind: "problem", text: "refused by the page's policy: " + event.blockedURI.slice(0, 40) +
+                                        " (" + event.violatedDirective + ")" }));
+
 // Runs the program with `args` in a fresh instance; `prepare` sets up its
 // file system first; its files may hold `budget` bytes in all.  Resolves
 // to {status, aborted, instance}.

@@ -1,22 +1,28 @@
-// The web page in headless Chromium: for every format, the files a
-// conversion in the page offers for download are the native program's
-// for the same glossary and options, byte for byte; its status and
-// messages are the native run's; the page asks for nothing but itself;
-// axe-core finds no violation; it reads at 320 px.
+// The web page in the three engines Debian ships, Chromium, Firefox ESR
+// and WebKitGTK (Safari's engine), each opened from disk (file://): for
+// every format, the files a conversion offers for download, got by
+// clicking their links, are the native program's for the same glossary
+// and options, byte for byte; a set's zip holds them; the program's own
+// lines are the native run's; the page's words say what came out, its
+// notes name the page's own controls, a wrong file says what it is; the
+// worker reads the glossary where it lies, or in WebKit the page reads
+// it; no console error and no refusal of the page's policy; in Chromium
+// also the memory budget, the keyboard order, 320 px and axe-core's rules.
 //
 //   node page_test.mjs PAGE PROGRAM MAKE_FIXTURE SAMPLE SCRATCH
 //
 // PAGE is build-web/dareve.html, PROGRAM the native dareve, MAKE_FIXTURE
 // the fixture builder, SAMPLE the bundled sample, SCRATCH a folder this
-// test may empty.
+// test may empty.  DAREVE_WEB_ENGINES names the engines (all three by
+// default); each result's screenshots stay in SCRATCH.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 import zlib from "node:zlib";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launch } from "./engines.mjs";
 
 if (process.argv.length !== 7) {
   console.error("usage: node page_test.mjs PAGE PROGRAM MAKE_FIXTURE SAMPLE SCRATCH");
@@ -28,8 +34,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const pageURL = pathToFileURL(pagePath).href;
 const fixtures = path.join(scratch, "fixtures");
 // The formats, as the program lists them ("NAME: words").
-const formats = String(spawnSync(program, ["--format", "list"]).stdout).trim().split("\n")
-    .map((line) => line.split(":")[0]);
+const formatList = String(spawnSync(program, ["--format", "list"]).stdout).trim().split("\n")
+    .map((line) => ({ name: line.slice(0, line.indexOf(":")), words: line.slice(line.indexOf(":") + 2) }));
+const formats = formatList.map((format) => format.name);
+const engines = (process.env.DAREVE_WEB_ENGINES || "chromium firefox webkit").split(/\s+/)
+    .filter(Boolean);
 
 // --- Fixtures -------------------------------------------------------------
 
@@ -101,8 +110,17 @@ function buildFixtures() {
   const bytes = fs.readFileSync(damaged);
   bytes[bytes.length - 5] ^= 0x55;
   fs.writeFileSync(damaged, bytes);
+  // Files that are no compiled glossary: an image, a saved page, nothing.
+  fs.writeFileSync(path.join(fixtures, "picture.qdx"),
+                   Buffer.from("89504e470d0a1a0a0000000d4948445200000010", "hex"));
+  fs.writeFileSync(path.join(fixtures, "page.qdx"),
+                   "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n" +
+                   "<body><h1>Not Found</h1></body></html>\n");
+  fs.writeFileSync(path.join(fixtures, "empty.qdx"), "");
   return ["sample", "cyrillic", "generated", "damaged"].map((name) => name + ".qdx");
 }
+
+const wrongFiles = ["picture.qdx", "page.qdx", "empty.qdx"];
 
 // --- The native program ----------------------------------------------------
 
@@ -121,119 +139,104 @@ function commandLine(options, name) {
 const withoutDots = (line) => line.replace(/^(writing [^.]*\.\.\.)\.+/, "$1");
 
 // Runs the native program on one glossary, linked into a folder of its
-// own as the page has it: its status, its lines, the files it made.
+// own as the page has it: its status, its lines (both streams, in their
+// order, as the page shows them), the files it made.
 function runNative(options, name) {
   const folder = fs.mkdtempSync(path.join(scratch, "native-"));
   fs.symlinkSync(path.join(fixtures, name), path.join(folder, name));
-  const run = spawnSync(program, commandLine(options, name),
-                        { cwd: folder, stdio: ["ignore", "pipe", "pipe"] });
-  const lines = (text) => String(text).split("\n").filter((line) => line !== "");
+  const log = path.join(scratch, "native.log");
+  const out = fs.openSync(log, "w");
+  const run = spawnSync(program, commandLine(options, name), { cwd: folder, stdio: ["ignore", out, out] });
+  fs.closeSync(out);
   const files = {};
   for (const file of fs.readdirSync(folder))
     if (file !== name) files[file] = fs.readFileSync(path.join(folder, file));
-  return { status: run.status, out: lines(run.stdout).map(withoutDots), err: lines(run.stderr), files };
+  const lines = fs.readFileSync(log, "utf8").split("\n").filter((line) => line !== "");
+  return { status: run.status, lines: lines.map(withoutDots), files };
 }
 
 // --- The page ---------------------------------------------------------------
 
-let browser, glossaries;
-
-before(async () => {
-  fs.rmSync(scratch, { recursive: true, force: true });
-  glossaries = buildFixtures();
-  browser = await puppeteer.launch({
-    executablePath: process.env.DAREVE_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    userDataDir: path.join(scratch, "chromium-profile"),
-    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--disable-default-apps", "--disable-features=Translate,OptimizationHints,MediaRouter",
-           // Nothing this test runs should reach the network.
-           "--host-resolver-rules=MAP * ~NOTFOUND"],
+// Opens the page afresh in `driver`, and waits until it can convert; then
+// listens for what its policy refuses and for errors, in the page itself.
+async function openPage(driver, { width = 1000, address = pageURL } = {}) {
+  await driver.open(address, { width });
+  await waitIn(driver, () => !document.getElementById("convert").disabled, [], 60);
+  await driver.evaluate(() => {
+    window.pageProblems = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+      window.pageProblems.push("policy: " + event.blockedURI + " " + event.violatedDirective));
+    window.addEventListener("error", (event) => window.pageProblems.push("error: " + event.message));
   });
-});
+}
 
-after(async () => {
-  if (browser) await browser.close();
-});
-
-// Opens the page afresh; its requests, and its workers', are written
-// into `requests`.
-async function openPage(requests, { width = 1000, dark = false, address = pageURL } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ width, height: 800 });
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: dark ? "dark" : "light" }]);
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => requests.push("page error: " + error.message));
-  await page.goto(address);
-  await page.waitForSelector("#convert:not([disabled])");
-  return page;
+// Waits up to `seconds` for `fn(...args)`, run in the page, to be true.
+async function waitIn(driver, fn, args, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (!(await driver.evaluate(fn, ...args))) {
+    if (Date.now() > end) throw new Error(driver.engine + ": waited " + seconds + " s in the page");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 // Chooses `names` from the fixtures, sets the form to `options` and
 // converts; waits until every glossary has its status.
-async function convert(page, names, options) {
-  await page.$eval("#results", (results) => results.replaceChildren());
-  const picker = await page.$("#files");
-  await picker.uploadFile(...names.map((name) => path.join(fixtures, name)));
-  assert.deepEqual(await page.select("#format", options.format), [options.format]);
-  for (const [id, value] of [["author", options.author], ["title", options.title],
-                             ["description", options.description],
-                             ["source-language", options.sourceLanguage],
-                             ["target-language", options.targetLanguage]]) {
-    await page.$eval("#" + id, (input, text) => { input.value = text; }, value ?? "");
-  }
-  const fullText = await page.$eval("#full-text", (box) => box.checked);
-  if (Boolean(options.fullText) !== fullText) await page.click("#full-text");
-  if (options.encoding)
-    assert.deepEqual(await page.select("#encoding", options.encoding), [options.encoding]);
-  // The bar's values as they change, to see that it moves.
-  await page.evaluate(() => {
+async function convert(driver, names, options) {
+  await driver.evaluate(() => {
+    document.getElementById("results").replaceChildren();
+    document.getElementById("files").value = "";
+  });
+  await driver.upload("#files", names.map((name) => path.join(fixtures, name)));
+  await driver.evaluate((options) => {
+    const set = (id, value) => {
+      const field = document.getElementById(id);
+      field.value = value;
+      field.dispatchEvent(new Event("change", { bubbles: true }));
+    };
+    set("format", options.format);
+    for (const [id, value] of [["author", options.author], ["title", options.title],
+                               ["description", options.description],
+                               ["source-language", options.sourceLanguage],
+                               ["target-language", options.targetLanguage],
+                               ["encoding", options.encoding]])
+      set(id, value ?? "");
+    const box = document.getElementById("full-text");
+    if (box.checked !== Boolean(options.fullText)) box.click();
+    // The bar's values as they change, to see that it moves.
     window.barValues = [];
     new MutationObserver((changes) => {
       for (const change of changes)
         if (change.target.localName === "progress") window.barValues.push(change.target.value);
     }).observe(document.getElementById("results"), { attributes: true, subtree: true,
                                                      attributeFilter: ["value"] });
-  });
-  await page.click("#convert");
-  await page.waitForFunction((count) => document.querySelectorAll(".result[data-status]").length === count,
-                             { timeout: 300000 }, names.length);
+  }, options);
+  await driver.click("#convert");
+  await waitIn(driver, (count) => document.querySelectorAll(".result[data-status]").length === count,
+               [names.length], 300);
 }
 
-// What the page shows of the glossary `name`: status, lines, the names of
-// its links, and its files as downloaded by a click on each link.
-async function shownResult(page, name) {
-  const result = await page.$(`.result[data-name="${name}"]`);
-  const shown = await result.evaluate((article) => ({
-    status: Number(article.dataset.status),
-    lines: Array.from(article.querySelectorAll(".messages li"), (item) => item.textContent),
-    links: Array.from(article.querySelectorAll("a[download]"),
-                      (link) => ({ name: link.download, href: link.href })),
-    bar: article.querySelector("progress").value,
-    statusText: article.querySelector(".status").textContent,
-  }));
-  const folder = fs.mkdtempSync(path.join(scratch, "download-"));
-  const session = await page.createCDPSession();
-  await session.send("Browser.setDownloadBehavior",
-                     { behavior: "allow", downloadPath: folder, eventsEnabled: true });
+// What the page shows of the glossary `name`: its status in number and
+// words, the line of what came out, its messages, the program's lines,
+// its road, its bar, and its files as downloaded by a click on each link.
+async function shownResult(driver, name) {
+  const shown = await driver.evaluate((name) => {
+    const article = document.querySelector(`.result[data-name="${name}"]`);
+    return {
+      status: Number(article.dataset.status),
+      road: article.dataset.road,
+      statusText: article.querySelector(".status").textContent,
+      summary: article.querySelector(".summary").textContent,
+      messages: Array.from(article.querySelectorAll(".messages li"),
+                           (item) => ({ kind: item.className, text: item.textContent })),
+      lines: article.querySelector(".lines pre").textContent.split("\n").filter((line) => line !== ""),
+      links: Array.from(article.querySelectorAll("a[download]"), (link) => link.download),
+      hrefs: Array.from(article.querySelectorAll("a[download]"), (link) => link.href),
+      bar: article.querySelector("progress").getAttribute("value"),
+    };
+  }, name);
   const files = {};
-  for (const link of shown.links) {
-    assert.match(link.href, /^blob:/);
-    const done = new Promise((resolve) => {
-      const onProgress = (event) => {
-        if (event.state === "completed" || event.state === "canceled") {
-          session.off("Browser.downloadProgress", onProgress);
-          resolve(event.state);
-        }
-      };
-      session.on("Browser.downloadProgress", onProgress);
-    });
-    await result.$eval(`a[download="${link.name}"]`, (anchor) => anchor.click());
-    assert.equal(await done, "completed", link.name);
-    files[link.name] = fs.readFileSync(path.join(folder, link.name));
-  }
-  await session.detach();
+  for (const link of shown.links)
+    files[link] = await driver.download(`.result[data-name="${name}"] a[download="${link}"]`, link);
   return { ...shown, files };
 }
 
@@ -260,17 +263,22 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
   return entries;
 }
 
-// Checks that the page's result for `name` is the native run's.
-function assertSameAsNative(shown, native, name, format) {
-  const what = `${name} as ${format}`;
+// The page's words for what a native run made: the status, and where
+// files were made the line of what came out.
+function expectedStatusText(native, why) {
+  const count = Object.keys(native.files).length;
+  if (native.status === 0) return "Converted";
+  if (native.status === 2 && count > 0) return "Converted, with warnings";
+  return "Not converted: " + why;
+}
+
+// Checks that the page's result for `name` is the native run's: the
+// status, the program's lines, the files byte for byte, a set's zip; and
+// that its words are the page's.
+function assertSameAsNative(shown, native, name, what) {
+  what = `${name} as ${what}`;
   assert.equal(shown.status, native.status, what + ": status");
-  assert.deepEqual(shown.lines.filter((line) => !line.startsWith("dareve: ")), native.out,
-                   what + ": standard output");
-  assert.deepEqual(shown.lines.filter((line) => line.startsWith("dareve: ")), native.err,
-                   what + ": messages");
-  assert.match(shown.statusText, native.status === 0 ? /^Converted\.$/
-                                 : native.status === 2 ? /^Converted, with warnings/ : /^Not converted/,
-               what + ": the status in words");
+  assert.deepEqual(shown.lines, native.lines, what + ": the program's lines");
   const stem = name.replace(/\.qdx$/, "");
   const { [stem + ".zip"]: zip, ...files } = shown.files;
   assert.deepEqual(Object.keys(files).sort(), Object.keys(native.files).sort(), what + ": files");
@@ -284,28 +292,115 @@ function assertSameAsNative(shown, native, name, format) {
   } else {
     assert.equal(zip, undefined, what + ": a zip of one file");
   }
-  if (shown.status !== 1) assert.equal(shown.bar, 1, what + ": the bar at its end");
+  // The page's words: no option of the command line among its messages.
+  for (const message of shown.messages)
+    assert.doesNotMatch(message.text, /(^|\s)--?[a-z]/, what + ": a message names an option");
+  const failure = native.lines.find((line) => line.startsWith("dareve: " + name + ": ") &&
+                                              native.status === 1);
+  const firstWarning = shown.messages.find((message) => message.kind === "warning");
+  const why = failure ? failure.slice(("dareve: " + name + ": ").length)
+                      : firstWarning ? firstWarning.text : "";
+  assert.equal(shown.statusText, expectedStatusText(native, why), what + ": the status in words");
+  if (native.status === 1) {
+    assert.equal(shown.bar, "0", what + ": the bar after a failure");
+    assert.equal(shown.summary, "", what + ": no line of what came out");
+  } else {
+    assert.equal(shown.bar, "1", what + ": the bar at its end");
+    const count = native.lines.map((line) => /^writing .*?(\d+) terms written to file!$/.exec(line))
+        .find(Boolean);
+    const told = Number(count[1]).toLocaleString("en") + (count[1] === "1" ? " term" : " terms");
+    assert.ok(shown.summary.startsWith(told), what + ": the line of what came out: " + shown.summary);
+    for (const file of Object.keys(files))
+      assert.ok(shown.summary.includes(file), what + ": the line names " + file);
+  }
 }
 
-test("every format, four glossaries at once: the native program's files, status and messages",
-     async () => {
-  const requests = [];
-  const page = await openPage(requests);
-  for (const format of formats) {
-    const options = { format, author: "Me", title: "Kitchen", description: "Pots & <pans>",
-                      sourceLanguage: "Russian", targetLanguage: "" };
-    await convert(page, glossaries, options);
-    for (const name of glossaries)
-      assertSameAsNative(await shownResult(page, name), runNative(options, name), name, format);
-    if (format === "stardict") {
-      const moved = await page.evaluate(() => window.barValues.some((value) => value > 0 && value < 1));
-      assert.ok(moved, "the bar showed a share between start and end");
-    }
-  }
-  await page.close();
-  // Its own file, and the worker's script it made itself: nothing else.
-  assert.deepEqual(requests.filter((url) => url !== pageURL && !url.startsWith("blob:")), []);
+// What the engine and the page say went wrong: console errors (workers'
+// included where the engine tells them), refusals of the page's policy,
+// and the page's own lines about its workers.
+async function problemsOf(driver) {
+  const inPage = await driver.evaluate(() => [
+    ...window.pageProblems,
+    ...Array.from(document.querySelectorAll(".lines pre"), (pre) => pre.textContent)
+        .flatMap((text) => text.split("\n")).filter((line) => line.startsWith("page: ")),
+  ]);
+  return [...driver.errors, ...inPage];
+}
+
+let glossaries;
+
+before(() => {
+  fs.rmSync(scratch, { recursive: true, force: true });
+  glossaries = buildFixtures();
 });
+
+// Each engine: every format, the wrong files, the encodings, from disk.
+for (const engine of engines) {
+  test(`${engine}: every format, a set and its zip, the wrong files, the encodings, from disk`,
+       async () => {
+    const driver = await launch(engine, scratch);
+    try {
+      await openPage(driver);
+      // The format menu: the program's words, its names beside.
+      const menu = await driver.evaluate(() =>
+          Array.from(document.querySelectorAll("#format option"), (o) => [o.value, o.textContent]));
+      assert.deepEqual(menu, formatList.map((f) => [f.name, f.words + " (" + f.name + ")"]));
+      // The worker reads the glossary where it lies; WebKit's cannot from
+      // disk, and the page reads it instead.
+      const road = engine === "webkit" ? "page" : "worker";
+      // Screenshots first: once a download has been taken from it,
+      // WebKit's MiniBrowser may give none.  Files that are no compiled
+      // glossary: what each is, nothing made.
+      const wrong = { format: "stardict", author: "Me", title: "", description: "" };
+      await convert(driver, wrongFiles, wrong);
+      await driver.screenshot(path.join(scratch, `${engine}-wrong-files.png`));
+      for (const name of wrongFiles)
+        assertSameAsNative(await shownResult(driver, name), runNative(wrong, name), name, "a wrong file");
+      const started = Date.now();
+      // StarDict first, for its screenshot.
+      for (const format of ["stardict", ...formats.filter((name) => name !== "stardict")]) {
+        const options = { format, author: "Me", title: "Kitchen", description: "Pots & <pans>",
+                          sourceLanguage: "Russian", targetLanguage: "" };
+        await convert(driver, glossaries, options);
+        if (format === "stardict")
+          await driver.screenshot(path.join(scratch, `${engine}-converted.png`));
+        for (const name of glossaries) {
+          const shown = await shownResult(driver, name);
+          assert.equal(shown.road, road, `${engine}: ${name}: the road`);
+          assertSameAsNative(shown, runNative(options, name), name, format);
+        }
+        if (format === "stardict") {
+          const moved = await driver.evaluate(() => window.barValues.some((v) => v > 0 && v < 1));
+          assert.ok(moved, engine + ": the bar showed a share between start and end");
+        }
+      }
+      console.log(`# ${engine}: every format, four glossaries: ${(Date.now() - started) / 1000} s`);
+      // A windows-1251 glossary: no encoding chosen (told from the text),
+      // and into the glossary source, plainly and with windows-1251.
+      for (const options of [
+        { format: "tsv", author: "", title: "", description: "" },
+        { format: "gls", author: "", title: "", description: "" },
+        { format: "gls", encoding: "windows-1251", author: "", title: "", description: "" },
+      ]) {
+        await convert(driver, ["cyrillic.qdx"], options);
+        const shown = await shownResult(driver, "cyrillic.qdx");
+        assertSameAsNative(shown, runNative(options, "cyrillic.qdx"), "cyrillic.qdx",
+                           JSON.stringify(options));
+        if (options.format === "tsv")
+          assert.match(shown.summary, /read as windows-1251 \(told from the text\)/, shown.summary);
+        if (options.format === "gls" && !options.encoding)
+          assert.ok(shown.messages.some((m) => m.text.includes("\u201cauto\u201d in the encoding menu")),
+                    JSON.stringify(shown.messages));
+      }
+      assert.deepEqual(await problemsOf(driver), [], engine + ": what went wrong");
+      // Its own file, and the worker's script it made itself: nothing else.
+      assert.deepEqual(driver.requests.filter((url) => url !== pageURL && !/^(blob|data):/.test(url)),
+                       [], engine + ": what the page asked for");
+    } finally {
+      await driver.close();
+    }
+  });
+}
 
 test("the page is one file of at most 2 MiB, 800 KiB gzipped", () => {
   const bytes = fs.readFileSync(pagePath);
@@ -314,78 +409,96 @@ test("the page is one file of at most 2 MiB, 800 KiB gzipped", () => {
   assert.ok(gzipped <= 800 * 1024, `${gzipped} bytes gzipped`);
 });
 
-test("past the memory the page allows, a conversion fails with a message, and the page goes on",
-     async () => {
-  const page = await openPage([], { address: pageURL + "#memory=1" });
-  await convert(page, ["generated.qdx"], { format: "stardict" });
-  const shown = await shownResult(page, "generated.qdx");
-  assert.equal(shown.status, 1);
-  assert.deepEqual(shown.links, []);
-  assert.ok(shown.lines.some((line) => /^dareve: generated\..*: No space left on device$/.test(line)),
-            shown.lines.join("\n"));
-  assert.ok(shown.lines.some((line) => line.includes("may take 1 MiB of memory in this page")),
-            shown.lines.join("\n"));
-  await convert(page, ["sample.qdx"], { format: "stardict" });
-  assert.equal((await shownResult(page, "sample.qdx")).status, 0);
-  await page.close();
+test("chromium: past the memory the page allows, a conversion fails with a message, and the " +
+     "page goes on", async () => {
+  const driver = await launch("chromium", scratch);
+  try {
+    await openPage(driver, { address: pageURL + "#memory=1" });
+    await convert(driver, ["generated.qdx"], { format: "stardict" });
+    const shown = await shownResult(driver, "generated.qdx");
+    assert.equal(shown.status, 1);
+    assert.deepEqual(shown.links, []);
+    assert.ok(shown.lines.some((line) => /^dareve: generated\..*: No space left on device$/.test(line)),
+              shown.lines.join("\n"));
+    assert.ok(shown.messages.some((m) => m.text.includes("may take 1 MiB of memory in this page")),
+              JSON.stringify(shown.messages));
+    await convert(driver, ["sample.qdx"], { format: "stardict" });
+    assert.equal((await shownResult(driver, "sample.qdx")).status, 0);
+  } finally {
+    await driver.close();
+  }
 });
 
-test("encodings, the full text and empty answers pass through as on the command line", async () => {
+test("chromium: encodings, the full text and empty answers pass through as on the command line",
+     async () => {
   const cases = [
     { format: "gls", fullText: true, encoding: "windows-1251", author: "", title: "", description: "" },
     { format: "tsv", encoding: "windows-1251" },
     { format: "tbx", encoding: "iso-8859-1", sourceLanguage: "ru", targetLanguage: "en" },
     { format: "gls", author: "A", title: "T", description: "D", targetLanguage: "German" },
   ];
-  const page = await openPage([]);
-  for (const options of cases) {
-    await convert(page, ["cyrillic.qdx", "sample.qdx"], options);
-    for (const name of ["cyrillic.qdx", "sample.qdx"])
-      assertSameAsNative(await shownResult(page, name), runNative(options, name), name,
-                         JSON.stringify(options));
+  const driver = await launch("chromium", scratch);
+  try {
+    await openPage(driver);
+    for (const options of cases) {
+      await convert(driver, ["cyrillic.qdx", "sample.qdx"], options);
+      for (const name of ["cyrillic.qdx", "sample.qdx"])
+        assertSameAsNative(await shownResult(driver, name), runNative(options, name), name,
+                           JSON.stringify(options));
+    }
+  } finally {
+    await driver.close();
   }
-  await page.close();
 });
 
-test("the encoding follows the format; keyboard order; no overflow at 320 px", async () => {
-  const page = await openPage([], { width: 320 });
-  const state = () => page.evaluate(() => ({
-    encoding: document.getElementById("encoding").disabled,
-    fullText: document.getElementById("full-text").disabled,
-  }));
-  assert.deepEqual(await page.$eval("#format", (select) => select.value), "stardict");
-  assert.deepEqual(await state(), { encoding: false, fullText: true });
-  await page.select("#format", "gls");
-  assert.deepEqual(await state(), { encoding: true, fullText: false });
-  await page.click("#full-text");
-  assert.deepEqual(await state(), { encoding: false, fullText: false });
-  const formatNames = await page.$$eval("#format option", (options) => options.map((o) => o.value));
-  assert.deepEqual(formatNames.sort(), [...formats].sort());
-  const firstEncoding = await page.$eval("#encoding option", (option) => option.value);
-  assert.equal(firstEncoding, "");
-
-  const order = [];
-  await page.focus("#files");
-  for (let i = 0; i < 9; i++) {
-    order.push(await page.evaluate(() => document.activeElement.id));
-    await page.keyboard.press("Tab");
+test("chromium: the encoding for every format, the full text for the plain rules; keyboard " +
+     "order; no overflow at 320 px", async () => {
+  const driver = await launch("chromium", scratch);
+  try {
+    await openPage(driver, { width: 320 });
+    const page = driver.page;
+    const state = () => page.evaluate(() => ({
+      encoding: document.getElementById("encoding").disabled,
+      fullText: document.getElementById("full-text").disabled,
+    }));
+    assert.deepEqual(await page.$eval("#format", (select) => select.value), "stardict");
+    assert.deepEqual(await state(), { encoding: false, fullText: true });
+    await page.select("#format", "gls");
+    assert.deepEqual(await state(), { encoding: false, fullText: false });
+    const firstEncodings = await page.$$eval("#encoding option", (options) =>
+        options.slice(0, 2).map((option) => option.value));
+    assert.deepEqual(firstEncodings, ["", "auto"]);
+    const order = [];
+    await page.focus("#files");
+    for (let i = 0; i < 9; i++) {
+      order.push(await page.evaluate(() => document.activeElement.id));
+      await page.keyboard.press("Tab");
+    }
+    assert.deepEqual(order, ["files", "format", "encoding", "full-text", "author", "title",
+                             "description", "source-language", "target-language"]);
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} px wide at ${widths[1]} px`);
+  } finally {
+    await driver.close();
   }
-  assert.deepEqual(order, ["files", "format", "encoding", "full-text", "author", "title",
-                           "description", "source-language", "target-language"]);
-  const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
-  assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} px wide at ${widths[1]} px`);
-  await page.close();
 });
 
-test("axe-core finds no violation, light and dark, with results shown", async () => {
+test("chromium: axe-core finds no violation, light and dark, with results shown", async () => {
   const axe = fs.readFileSync(path.join(here, "node_modules/axe-core/axe.min.js"), "utf8");
-  for (const dark of [false, true]) {
-    const page = await openPage([], { dark });
-    await convert(page, ["sample.qdx", "damaged.qdx"], { format: "stardict", author: "Me" });
-    await page.addScriptTag({ content: axe });
-    const violations = await page.evaluate(async () => (await window.axe.run()).violations
-        .map((v) => v.id + ": " + v.nodes.map((node) => node.target.join(" ")).join(", ")));
-    assert.deepEqual(violations, [], dark ? "dark" : "light");
-    await page.close();
+  const driver = await launch("chromium", scratch);
+  try {
+    for (const dark of [false, true]) {
+      await openPage(driver);
+      await driver.page.emulateMediaFeatures([{ name: "prefers-color-scheme",
+                                                value: dark ? "dark" : "light" }]);
+      await convert(driver, ["sample.qdx", "damaged.qdx", "picture.qdx"],
+                    { format: "stardict", author: "Me" });
+      await driver.page.addScriptTag({ content: axe });
+      const violations = await driver.evaluate(async () => (await window.axe.run()).violations
+          .map((v) => v.id + ": " + v.nodes.map((node) => node.target.join(" ")).join(", ")));
+      assert.deepEqual(violations, [], dark ? "dark" : "light");
+    }
+  } finally {
+    await driver.close();
   }
 });
