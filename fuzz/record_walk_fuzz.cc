@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_whole_file(work, data, size);
     take_console();
     FUZZ_CHECK(write_output(f.request, f.run, f.outcome.payload, *buffers, f.outcome.written,
-                            f.outcome.failure),
+                            f.outcome.failure) == writing_result::written,
                "the stage succeeds on any stream");
     FUZZ_CHECK(!path_exists(work), "the work file is removed");
     model_output model =
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_whole_file(work, data, size);
   take_console();
   FUZZ_CHECK(write_output(f.request, f.run, f.outcome.payload, *buffers, f.outcome.written,
-                          f.outcome.failure),
+                          f.outcome.failure) == writing_result::written,
              "the tab-separated stage succeeds on any stream");
   const model_output model = model_tsv(records);
   FUZZ_CHECK(read_whole_file(tsv) == model.blocks, "the tab-separated file is the model's");

@@ -1,5 +1,6 @@
 // --threads, end to end: the dictionaries are the same bytes on any number
 // of threads, and a thread count that is no number is refused.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,63 @@ TEST_F(ThreadsTest, TheSameBytesOnAnyNumberOfThreads) {
         first = files;
       else
         EXPECT_TRUE(first == files) << format.format << " on " << threads << " threads";
+    }
+  }
+}
+
+// With a second thread the payload is inflated while the walk follows it;
+// whatever the payload meets, the run is the one thread's, line for line
+// and byte for byte: a whole payload, one cut short, one damaged near its
+// end (its writing's lines never shown), one stored uncompressed, each
+// large enough for the walk to wait on the inflating, in formats that
+// detect the encoding (a second pass over the work file) and not, with
+// an earlier output in place.
+TEST_F(ThreadsTest, WhatAPayloadMeetsIsToldAlikeOnOneThreadOrTwo) {
+  const std::string records = many_chunks_of_terms(20000);
+  const std::string member = gzip(records);
+  std::string damaged = member;
+  damaged[damaged.size() - 5] ^= 0x55;  // the CRC-32 in the trailer
+  std::string broken_data = member;
+  for (std::size_t i = member.size() - 2000; i < member.size() - 1000; ++i)
+    broken_data[i] = '\xFF';
+  const struct {
+    const char* what;
+    std::string glossary;
+  } payloads[] = {
+      {"whole", container(member)},
+      {"cut short", container(member.substr(0, member.size() - 3000))},
+      {"a wrong check value", container(damaged)},
+      {"damaged data near the end", container(broken_data)},
+      {"stored as it is", container(records)},
+  };
+  const char* earlier = "an earlier output\n";
+  for (const auto& payload : payloads) {
+    for (const char* format : {"gls", "tsv", "stardict"}) {
+      struct run_seen {
+        run_result result;
+        std::vector<std::string> files;
+      };
+      std::vector<run_seen> seen;
+      for (const char* threads : {"1", "2"}) {
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directory(dir());
+        write_file(path("dict.qdx"), payload.glossary);
+        write_file(path(std::string("dict.") + (std::string(format) == "stardict" ? "ifo" : format)),
+                   earlier);
+        run_seen run_now{run({"--format", format, "-a", "A", "-t", "T", "-d", "D", "-T", threads,
+                              "dict.qdx"},
+                             ""),
+                         {}};
+        for (const std::string& name : list_dir(dir()))
+          run_now.files.push_back(name + ": " + read_file(path(name)));
+        seen.push_back(run_now);
+      }
+      const std::string what = std::string(payload.what) + " as " + format;
+      EXPECT_EQ(seen[0].result.out, seen[1].result.out) << what;
+      EXPECT_EQ(seen[0].result.err, seen[1].result.err) << what;
+      EXPECT_EQ(seen[0].result.exit_status, seen[1].result.exit_status) << what;
+      EXPECT_TRUE(seen[0].files == seen[1].files) << what;
+      EXPECT_EQ(strings{}, temporary_payload_files()) << what;
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "common/file_names.h"
 #include "common/files.h"
+#include "common/platform.h"
 #include "driver/description_fields.h"
 #include "driver/writing_stage.h"
 #include "formats/formats.h"
@@ -282,6 +283,52 @@ void tell_summary(const glossary_run& run, const glossary_outcome& outcome, int 
   run.out->finished(summary);
 }
 
+// Returns true when the payload of `run` may be inflated on a thread of
+// its own while the walk follows it: threads are allowed, and every
+// output is a fresh file (a new output on a stream or a FIFO could not be
+// taken back from a payload that turns out damaged).
+bool inflates_ahead(const glossary_run& run) {
+  if (run.request->threads <= 1 || run.request->to_stdout)
+    return false;
+  for (const output_file& output : run.outputs) {
+    const replace_check check = check_replaceable(output.target.c_str());
+    if (check != replace_check::absent && check != replace_check::replaceable)
+      return false;
+  }
+  return true;
+}
+
+// Unpacks the payload of `run` and writes its outputs: one stage after the
+// other, or with threads, the payload inflated on a thread of its own
+// while the walk follows it.  Returns true, or false with the failure
+// noted and *unpacking_failed true where it is the unpacking's.
+bool unpack_and_write(glossary_run& run, run_buffers& buffers, glossary_outcome& outcome,
+                      bool* unpacking_failed) {
+  const unpack_request unpacking = unpacking_of(run);
+  *unpacking_failed = true;
+  if (!inflates_ahead(run)) {
+    if (!unpack_container(unpacking, buffers.container, *run.out, outcome.payload, outcome.failure))
+      return false;
+    *unpacking_failed = false;
+    return write_output(*run.request, run, outcome.payload, buffers, outcome.written,
+                        outcome.failure) == writing_result::written;
+  }
+  payload_ahead ahead;
+  if (!unpack_ahead(unpacking, buffers.container, *run.out, outcome.payload, outcome.failure,
+                    ahead)) {
+    end_payload_ahead(ahead);
+    return false;
+  }
+  const writing_result result = write_output(*run.request, run, outcome.payload, buffers,
+                                             outcome.written, outcome.failure, &ahead, &unpacking);
+  // Nothing runs on once the writing ends, whatever its end.
+  end_payload_ahead(ahead);
+  if (result == writing_result::payload_failed)
+    return false;
+  *unpacking_failed = false;
+  return result == writing_result::written;
+}
+
 }  // namespace
 
 int convert_glossary(glossary_run& run, run_buffers& buffers, written_outputs& written,
@@ -295,12 +342,10 @@ int convert_glossary(glossary_run& run, run_buffers& buffers, written_outputs& w
   } else if (written_earlier(run, written)) {
     note_failure(outcome.failure, output_name(run), "written earlier in this run");
     status = fail(run, outcome, "invalid filename\n");
-  } else if (!unpack_container(unpacking_of(run), buffers.container, *run.out, outcome.payload,
-                               outcome.failure)) {
-    status = fail(run, outcome, "error uncompressing QDX.\n");
-  } else if (!write_output(*run.request, run, outcome.payload, buffers, outcome.written,
-                           outcome.failure)) {
-    status = fail(run, outcome, writing_failed.c_str());
+  } else if (bool unpacking_failed = false;
+             !unpack_and_write(run, buffers, outcome, &unpacking_failed)) {
+    status = fail(run, outcome, unpacking_failed ? "error uncompressing QDX.\n"
+                                                 : writing_failed.c_str());
   } else {
     // A kept earlier output is the user's, not one this run wrote.
     if (!outcome.written.earlier_kept)

@@ -7,6 +7,7 @@
 #include "common/owned_file.h"
 #include "common/platform.h"
 #include "formats/formats.h"
+#include "driver/held_status.h"
 #include "text/detection.h"
 
 namespace {
@@ -25,13 +26,34 @@ struct writing {
   run_buffers& buffers;
   writing_outcome& written;
   failure_note& failure;
+  held_status& out;         // where the stage tells what happens
+  payload_ahead* ahead;     // the payload still being inflated, or nullptr
+  bool payload_ended;       // its inflating was seen to end
 };
+
+// The work file as the walk reads it: as it stands, or, while the payload
+// is still being inflated, as it grows; once the inflating is seen to
+// end sound, what the stage held back is told.
+growing_file work_as_read(writing& w) {
+  if (w.ahead == nullptr || !w.ahead->running)
+    return nullptr;
+  return [&w](std::uint64_t wanted) {
+    bool ended = false;
+    const std::uint64_t held = wait_for_work(w.ahead->in, wanted, &ended);
+    if (ended && !w.payload_ended) {
+      w.payload_ended = true;
+      if (payload_ended_sound(*w.ahead))
+        w.out.release();
+    }
+    return held;
+  };
+}
 
 // Tells a dot while the term that follows each full hundred is written:
 // `count` terms were written before it.
 void count_term(writing& w, long long count) {
   if (count > 0 && count % terms_per_dot == 0)
-    tell_term_dot(*w.run.out, w.run.input);
+    tell_term_dot(w.out, w.run.input);
 }
 
 // The definitions' reach of the walk by the rules `request` asks.
@@ -45,7 +67,7 @@ definition_reach reach_of(const run_request& request) {
 // true, or false on a read error of the work file (noted).
 bool detect_encoding(writing& w, std::FILE* work) {
   term_walk& walk = w.buffers.walk;
-  start_term_walk(walk, work, reach_of(w.request));
+  start_term_walk(walk, work, reach_of(w.request), work_as_read(w));
   text_sample sample;
   stored_term stored;
   while (!sample.full && next_term(walk, stored)) {
@@ -87,7 +109,7 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
   writing_outcome& written = w.written;
   const text_rules_setup setup{request.rules, written.text_encoding, request.format->line_breaks};
   term_walk& walk = w.buffers.walk;
-  start_term_walk(walk, work, reach_of(request));
+  start_term_walk(walk, work, reach_of(request), work_as_read(w));
   prepare_text_buffers(w.buffers.texts);
   text_counts counts;
   stored_term stored;
@@ -109,11 +131,11 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
       ++written.terms_written;
     }
     if (walk.term_records % terms_per_progress == 0)
-      tell_progress(*w.run.out, w.run.input, run_stage::writing,
+      tell_progress(w.out, w.run.input, run_stage::writing,
                     static_cast<std::uint64_t>(std::ftell(work)), w.payload.work_size);
   }
   // The terms are through: what follows is the format's.
-  tell_progress(*w.run.out, w.run.input, run_stage::writing, w.payload.work_size,
+  tell_progress(w.out, w.run.input, run_stage::writing, w.payload.work_size,
                 w.payload.work_size);
   written.term_records = walk.term_records;
   written.terms_left_out = counts.left_out;
@@ -136,7 +158,7 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
 // the files and they are closed, false otherwise (noted).
 bool write_contents(writing& w) {
   const format_info& format = *w.request.format;
-  tell_writing(*w.run.out, w.run.input, format.label);
+  tell_writing(w.out, w.run.input, format.label);
   std::unique_ptr<term_writer> writer = format.make_writer(writer_setup{
       w.run.outputs, w.failure, w.run.input, w.buffers.output, w.request.threads});
   if (!writer->begin(w.run.description))
@@ -165,34 +187,52 @@ bool keeps_the_earlier_output(const writing& w) {
 
 }  // namespace
 
-bool write_output(const run_request& request, glossary_run& run, unpacked_payload& payload,
-                  run_buffers& buffers, writing_outcome& written, failure_note& failure) {
-  writing w{request, run, payload, buffers, written, failure};
+writing_result write_output(const run_request& request, glossary_run& run,
+                            unpacked_payload& payload, run_buffers& buffers,
+                            writing_outcome& written, failure_note& failure, payload_ahead* ahead,
+                            const unpack_request* unpacking) {
+  held_status out(*run.out, ahead != nullptr && ahead->running);
+  writing w{request, run, payload, buffers, written, failure, out, ahead, false};
   written = writing_outcome{};
   written.text_encoding = request.text_encoding;
-  tell_output_name(*run.out, run.input, request.format->name, output_name(run));
+  tell_output_name(out, run.input, request.format->name, output_name(run));
   // The folder of --output-dir is made for the first output that goes
   // there, and stays.
+  bool wrote = true;
   if (request.output_dir != nullptr && !make_folder(request.output_dir)) {
     note_failure_in(failure, run.input, request.output_dir, nullptr, last_system_error());
-    return false;
-  }
-  if (!check_output_files(run.outputs, failure) || !open_output_files(run.outputs, failure) ||
-      !write_contents(w)) {
+    wrote = false;
+  } else if (!check_output_files(run.outputs, failure) ||
+             !open_output_files(run.outputs, failure) || !write_contents(w)) {
     // Earlier outputs, if any, are still whole.
     abandon_output_files(run.outputs);
-    return false;
+    wrote = false;
   }
+  // The payload, inflated meanwhile, ended sound, or nothing of the
+  // writing is told: a damaged one fails as the unpacking does.
+  if (ahead != nullptr) {
+    failure_note unpacking_failure;
+    const bool sound = finish_unpacking(*ahead, *unpacking, *run.out, payload, unpacking_failure);
+    if (!sound) {
+      abandon_output_files(run.outputs);
+      out.discard();
+      failure = unpacking_failure;
+      return writing_result::payload_failed;
+    }
+    out.release();
+  }
+  if (!wrote)
+    return writing_result::failed;
   // A format that has no empty output writes none.
   const bool nothing_to_write = written.terms_written == 0 && !request.format->writes_empty;
   if (keeps_the_earlier_output(w) || nothing_to_write) {
     abandon_output_files(run.outputs);
     written.earlier_kept = any_earlier(run.outputs);
   } else if (!commit_output_files(run.outputs, failure)) {
-    return false;
+    return writing_result::failed;
   }
   remove_file(payload.work_file.c_str());
   payload.work_file.clear();
-  tell_terms_written(*run.out, run.input, written.terms_written);
-  return true;
+  tell_terms_written(out, run.input, written.terms_written);
+  return writing_result::written;
 }

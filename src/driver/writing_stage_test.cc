@@ -51,7 +51,7 @@ TEST_F(WriterTest, UnreadableWorkFileFailsAndKeepsTheEarlierSource) {
   payload.work_file = path("dict.dat");
   auto buffers = std::make_unique<run_buffers>();
   writing_outcome written;
-  EXPECT_FALSE(write_output(request, run, payload, *buffers, written, failure));
+  EXPECT_EQ(writing_result::failed, write_output(request, run, payload, *buffers, written, failure));
   EXPECT_TRUE(failure.noted);
   EXPECT_EQ("earlier", contents(path("dict.gls")));
   std::vector<std::string> left;

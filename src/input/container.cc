@@ -153,9 +153,10 @@ bool copy_payload(unpacking& u, std::FILE* input, std::vector<unsigned char>& ch
 }
 
 // Notes why decoding the payload of `u` into its work file ended in
-// `outcome`, when it is a failure.  Returns true when it is not (a whole or
-// cut payload), false when it is.
-bool note_decoding_failure(unpacking& u, gzip_outcome outcome) {
+// `outcome`, when it is a failure (`error`: the system's code of a failed
+// read or write).  Returns true when it is not (a whole or cut payload),
+// false when it is.
+bool note_decoding_failure(unpacking& u, gzip_outcome outcome, int error) {
   switch (outcome) {
     case gzip_outcome::whole:
     case gzip_outcome::not_compressed:
@@ -168,13 +169,19 @@ bool note_decoding_failure(unpacking& u, gzip_outcome outcome) {
       note_failure(u.failure, u.request.input, "out of memory");
       break;
     case gzip_outcome::read_error:
-      note_temp_failure(u, temp_call::io);
+      note_temp_folder_failure(u.failure, u.request.input, nullptr, error);
       break;
     case gzip_outcome::write_error:
-      note_io_failure(u.failure, u.made.work_file);
+      note_system_error(u.failure, u.made.work_file, error);
       break;
   }
   return false;
+}
+
+// Takes what a decoding that ended in `outcome` met.
+void take_outcome(unpacking& u, gzip_outcome outcome) {
+  u.made.cut_short = outcome == gzip_outcome::cut_short;
+  u.made.not_compressed = outcome == gzip_outcome::not_compressed;
 }
 
 // Creates the work file of `u`, never replacing an existing file: in the
@@ -219,12 +226,12 @@ bool decompress_payload(unpacking& u, container_buffers& buffers) {
     tell_progress(u.out, u.request.input, run_stage::unpacking, read, u.payload_size);
   };
   gzip_outcome outcome = decode_gzip(payload.get(), work.get(), gzip);
+  const int error = last_io_error();
   // The progress of the writing stage is told in shares of the work file.
   u.made.work_size = static_cast<std::uint64_t>(std::ftell(work.get()));
-  if (!note_decoding_failure(u, outcome))
+  if (!note_decoding_failure(u, outcome, error))
     return false;
-  u.made.cut_short = outcome == gzip_outcome::cut_short;
-  u.made.not_compressed = outcome == gzip_outcome::not_compressed;
+  take_outcome(u, outcome);
   if (!close_file(work)) {
     note_io_failure(u.failure, u.made.work_file);
     return false;
@@ -232,24 +239,112 @@ bool decompress_payload(unpacking& u, container_buffers& buffers) {
   return true;
 }
 
+// Opens the input of `u`, as a file or standard input, read from its
+// start.  Returns it, or nullptr on a failure (noted); `file` owns it
+// where it is a file.
+std::FILE* open_input(unpacking& u, owned_file& file) {
+  const unpack_request& request = u.request;
+  if (is_wildcard_pattern(request.input.c_str())) {
+    // What the run's wildcards left: a pattern that matched no file.
+    note_failure(u.failure, request.input, "no file matches");
+    return nullptr;
+  }
+  if (request.from_stdin)
+    return standard_input_in_binary();
+  file.reset(open_for_reading(request.input.c_str()));
+  if (!file)
+    note_system_failure(u.failure, request.input);
+  return file.get();
+}
+
 }  // namespace
+
+bool unpack_ahead(const unpack_request& request, container_buffers& buffers, status& out,
+                  unpacked_payload& made, failure_note& failure, payload_ahead& ahead) {
+  unpacking u{request, out, made, failure, std::string(), 0};
+  buffers.chunk.resize(copy_chunk_size);
+  buffers.compressed.resize(compressed_buffer_size);
+  owned_file input_file;
+  std::FILE* input = open_input(u, input_file);
+  bool copied = input != nullptr && copy_payload(u, input, buffers.chunk);
+  input_file.reset();
+  ahead.payload_file = u.payload_file;
+  if (!copied)
+    return false;
+  ahead.work.reset(create_work_file(u));
+  if (!ahead.work)
+    return false;
+  ahead.payload.reset(open_for_reading(u.payload_file.c_str()));
+  if (!ahead.payload) {
+    note_temp_failure(u, temp_call::platform);
+    return false;
+  }
+  const gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(),
+                          buffers.chunk.data(), buffers.chunk.size(), nullptr};
+  ahead.running = start_inflating(ahead.in, ahead.payload.get(), ahead.work.get(), gzip);
+  if (ahead.running)
+    return true;
+  // No thread to be had: inflate here, as unpack_container does.
+  gzip_outcome outcome = decode_gzip(ahead.payload.get(), ahead.work.get(), gzip);
+  const int error = last_io_error();
+  made.work_size = static_cast<std::uint64_t>(std::ftell(ahead.work.get()));
+  ahead.outcome = outcome;
+  ahead.error = error;
+  return true;
+}
+
+bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, status& out,
+                      unpacked_payload& made, failure_note& failure) {
+  unpacking u{request, out, made, failure, ahead.payload_file, 0};
+  gzip_outcome outcome = ahead.outcome;
+  int error = ahead.error;
+  if (ahead.running)
+    outcome = finish_inflating(ahead.in, &error);
+  ahead.running = false;
+  made.work_size = static_cast<std::uint64_t>(std::ftell(ahead.work.get()));
+  const bool closed = close_file(ahead.work);
+  const int close_error = last_io_error();
+  end_payload_ahead(ahead);
+  if (!note_decoding_failure(u, outcome, error))
+    return false;
+  take_outcome(u, outcome);
+  if (!closed) {
+    note_system_error(failure, made.work_file, close_error);
+    return false;
+  }
+  return true;
+}
+
+bool payload_ended_sound(payload_ahead& ahead) {
+  if (!ahead.running)
+    return ahead.outcome == gzip_outcome::whole || ahead.outcome == gzip_outcome::cut_short ||
+           ahead.outcome == gzip_outcome::not_compressed;
+  std::lock_guard<std::mutex> hold(ahead.in.lock);
+  const gzip_outcome outcome = ahead.in.outcome;
+  return ahead.in.ended && (outcome == gzip_outcome::whole || outcome == gzip_outcome::cut_short ||
+                            outcome == gzip_outcome::not_compressed);
+}
+
+void end_payload_ahead(payload_ahead& ahead) {
+  if (ahead.running)
+    stop_inflating(ahead.in);
+  ahead.running = false;
+  ahead.payload.reset();
+  ahead.work.reset();
+  if (!ahead.payload_file.empty())
+    remove_file(ahead.payload_file.c_str());
+  ahead.payload_file.clear();
+}
 
 bool unpack_container(const unpack_request& request, container_buffers& buffers, status& out,
                       unpacked_payload& made, failure_note& failure) {
   unpacking u{request, out, made, failure, std::string(), 0};
   buffers.chunk.resize(copy_chunk_size);
   buffers.compressed.resize(compressed_buffer_size);
-  if (is_wildcard_pattern(request.input.c_str())) {
-    // What the run's wildcards left: a pattern that matched no file.
-    note_failure(failure, request.input, "no file matches");
+  owned_file input_file;
+  std::FILE* input = open_input(u, input_file);
+  if (input == nullptr)
     return false;
-  }
-  owned_file input_file(request.from_stdin ? nullptr : open_for_reading(request.input.c_str()));
-  if (!request.from_stdin && !input_file) {
-    note_system_failure(failure, request.input);
-    return false;
-  }
-  std::FILE* input = request.from_stdin ? standard_input_in_binary() : input_file.get();
   bool unpacked = copy_payload(u, input, buffers.chunk);
   input_file.reset();
   unpacked = unpacked && decompress_payload(u, buffers);

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/owned_file.h"
 #include "common/status.h"
+#include "input/gzip_decoder.h"
+#include "input/inflater.h"
 
 // Bytes the unpacking copies and decodes through: one chunk serves the
 // copy, then takes the decoded bytes; the compressed bytes have a buffer
@@ -67,5 +70,43 @@ struct unpacked_payload {
 // through `buffers`.
 bool unpack_container(const unpack_request& request, container_buffers& buffers, status& out,
                       unpacked_payload& made, failure_note& failure);
+
+// A payload being inflated on a thread of its own (unpack_ahead), and the
+// files it holds until it ends.
+struct payload_ahead {
+  inflater in;
+  bool running = false;       // the thread runs
+  owned_file payload;         // the temporary payload file, read there
+  owned_file work;            // the work file, written there
+  std::string payload_file;   // the payload file's name, while it exists
+  gzip_outcome outcome = gzip_outcome::whole;  // without a thread: how the
+  int error = 0;                               // inflating here ended
+};
+
+// Unpacks as unpack_container does, up to the decompression, which goes
+// on, on a thread of its own, once it returns: the work file (named in
+// made.work_file) grows behind it, and a walk follows it with
+// wait_for_work(ahead.in, ...) while ahead.running.  Where the system
+// gives no thread, decompresses here.  Returns true, or false on a
+// failure before the decompression (noted; end_payload_ahead then removes
+// what it made but the work file, as unpack_container does).
+bool unpack_ahead(const unpack_request& request, container_buffers& buffers, status& out,
+                  unpacked_payload& made, failure_note& failure, payload_ahead& ahead);
+
+// Waits for the decompression of `ahead` to end, removes the payload file
+// and closes the work file; fills in made.cut_short and
+// made.not_compressed.  Returns true when the payload ended sound (whole,
+// cut short or not compressed), false with the failure noted as
+// unpack_container notes it.
+bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, status& out,
+                      unpacked_payload& made, failure_note& failure);
+
+// Returns true once the decompression of `ahead` has ended, and ended
+// sound.
+bool payload_ended_sound(payload_ahead& ahead);
+
+// Stops the decompression of `ahead`, if it runs, closes its files and
+// removes the payload file.  The work file stays for the caller.
+void end_payload_ahead(payload_ahead& ahead);
 
 #endif  // DAREVE_INPUT_CONTAINER_H_

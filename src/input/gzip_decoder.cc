@@ -58,10 +58,10 @@ bool at_gzip_signature(const z_stream& stream) {
 }
 
 // Copies the unread bytes and the rest of the payload to `sink` unchanged.
-gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
+gzip_outcome pass_through(payload_reader& reader, const gzip_sink& sink) {
   z_stream& stream = *reader.stream;
   for (;;) {
-    if (!write_stream(sink, stream.next_in, stream.avail_in))
+    if (!sink(stream.next_in, stream.avail_in))
       return gzip_outcome::write_error;
     stream.avail_in = 0;
     if (reader.at_end)
@@ -75,7 +75,7 @@ gzip_outcome pass_through(payload_reader& reader, std::FILE* sink) {
 // `sink`, a full `output` buffer at a time.  Returns whole when the member
 // ended (its check values found right), with the bytes after it left
 // unread.
-gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned char* output,
+gzip_outcome decode_member(payload_reader& reader, const gzip_sink& sink, unsigned char* output,
                            std::size_t output_size) {
   z_stream& stream = *reader.stream;
   stream.next_out = output;
@@ -85,7 +85,7 @@ gzip_outcome decode_member(payload_reader& reader, std::FILE* sink, unsigned cha
       return gzip_outcome::read_error;
     int status = inflate(&stream, Z_NO_FLUSH);
     if (stream.avail_out == 0 || status != Z_OK) {
-      if (!write_stream(sink, output, output_size - stream.avail_out))
+      if (!sink(output, output_size - stream.avail_out))
         return gzip_outcome::write_error;
       stream.next_out = output;
       stream.avail_out = static_cast<uInt>(output_size);
@@ -121,6 +121,13 @@ struct inflate_state {
 }  // namespace
 
 gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers& buffers) {
+  return decode_gzip_into(payload, [sink](const unsigned char* bytes, std::size_t count) {
+    return write_stream(sink, bytes, count);
+  }, buffers);
+}
+
+gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,
+                              const gzip_buffers& buffers) {
   inflate_state state;
   if (inflateInit2(&state.stream, gzip_window_bits) != Z_OK)
     return gzip_outcome::no_memory;

@@ -42,4 +42,12 @@ struct gzip_buffers {
 // damaged has been written to `sink` when it returns.
 gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers& buffers);
 
+// Where decoded bytes go: true when they went, false to end the decoding
+// with write_error.
+using gzip_sink = std::function<bool(const unsigned char* bytes, std::size_t count)>;
+
+// decode_gzip, the decoded bytes handed to `sink`.
+gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,
+                              const gzip_buffers& buffers);
+
 #endif  // DAREVE_INPUT_GZIP_DECODER_H_

@@ -1,6 +1,8 @@
 #include "input/record_stream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/files.h"
 #include "common/platform.h"
@@ -15,8 +17,19 @@ std::size_t refill(record_stream& stream) {
   stream.end = 0;
   if (stream.read_failed)
     return 0;
+  std::size_t wanted = stream.data.size();
+  if (stream.follow) {
+    // What the writing thread has written past here, and no further.
+    const std::uint64_t held = stream.follow(stream.buffer_offset + wanted);
+    wanted = held > stream.buffer_offset
+                 ? static_cast<std::size_t>(std::min<std::uint64_t>(wanted, held - stream.buffer_offset))
+                 : 0;
+    if (wanted == 0)
+      return 0;
+    std::clearerr(stream.file);  // an end met earlier has moved on since
+  }
   clear_io_error();
-  stream.end = std::fread(stream.data.data(), 1, stream.data.size(), stream.file);
+  stream.end = std::fread(stream.data.data(), 1, wanted, stream.file);
   if (stream.end == 0 && std::ferror(stream.file)) {
     stream.read_failed = 1;
     stream.read_error = last_io_error();
@@ -71,8 +84,9 @@ std::uint64_t position(const record_stream& stream) {
 
 }  // namespace
 
-void start_record_stream(record_stream& stream, std::FILE* file) {
+void start_record_stream(record_stream& stream, std::FILE* file, growing_file follow) {
   stream.file = file;
+  stream.follow = std::move(follow);
   stream.buffer_offset = 0;
   stream.next = 0;
   stream.end = 0;

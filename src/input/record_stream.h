@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "common/text_buffer.h"
 
@@ -35,8 +36,14 @@ struct record_head {
 #endif
 constexpr std::size_t record_stream_buffer_size = DAREVE_RECORD_BUFFER_SIZE;
 
+// How far a file that another thread is writing may be read: waits until
+// it holds at least `wanted` bytes, or is complete, and returns the bytes
+// it holds.
+using growing_file = std::function<std::uint64_t(std::uint64_t wanted)>;
+
 struct record_stream {
   std::FILE* file;
+  growing_file follow;          // set when another thread writes the file
   std::uint64_t buffer_offset;  // file offset of data[0]
   std::size_t next;             // index of the next byte to hand out
   std::size_t end;              // number of valid bytes in data
@@ -47,7 +54,9 @@ struct record_stream {
 
 // Starts reading `file`, opened for binary reading, from offset 0.  The
 // stream takes over the file's buffering; the caller keeps ownership.
-void start_record_stream(record_stream& stream, std::FILE* file);
+// With `follow`, the file is one another thread writes: the stream reads
+// only what `follow` says it holds, waiting for the rest.
+void start_record_stream(record_stream& stream, std::FILE* file, growing_file follow = nullptr);
 
 // Reads a lead byte and its length bytes at the current position into
 // `head` and returns true; the stream then stands at the payload start.

@@ -1,6 +1,7 @@
 #include "input/term_walk.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -17,8 +18,9 @@ std::string_view up_to_dollar(const text_buffer& text) {
 
 }  // namespace
 
-void start_term_walk(term_walk& walk, std::FILE* file, definition_reach reach) {
-  start_record_stream(walk.stream, file);
+void start_term_walk(term_walk& walk, std::FILE* file, definition_reach reach,
+                     growing_file follow) {
+  start_record_stream(walk.stream, file, std::move(follow));
   walk.reach = reach;
   walk.term_records = 0;
 }

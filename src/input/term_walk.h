@@ -40,8 +40,10 @@ struct term_walk {
   text_buffer definition;
 };
 
-// Starts walking `file`, opened for binary reading, from its start.
-void start_term_walk(term_walk& walk, std::FILE* file, definition_reach reach);
+// Starts walking `file`, opened for binary reading, from its start; with
+// `follow`, as another thread writes it (record_stream.h).
+void start_term_walk(term_walk& walk, std::FILE* file, definition_reach reach,
+                     growing_file follow = nullptr);
 
 // Stores the next term record in `term`, its texts in the walk's buffers
 // until the next call, and returns true; false at the end of the stream.
