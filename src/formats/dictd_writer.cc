@@ -55,7 +55,7 @@ std::string wrapped_or_empty(const std::string& text) {
   return wrapped.empty() ? "\n" : wrapped;
 }
 
-// Where an entry's text lies in the data, which keeps the spill's order.
+// Where an entry's text lies in the data, which keeps the glossary's order.
 struct entry_place {
   std::uint64_t offset;
   std::uint32_t size;
@@ -64,13 +64,16 @@ struct entry_place {
 class dictd_writer : public term_writer {
  public:
   explicit dictd_writer(const writer_setup& setup) : setup_(setup) {
-    start_spill(spill_, setup.failure, setup.input, setup.buffers.sink);
     start_sort(sorter_, by_bytes, sizeof(entry_place), setup.failure, setup.input);
   }
 
   // The database's own entries come first: before any term of an equal
   // key, and first in the data.
   bool begin(const glossary_description& description) override {
+    // The data is in the glossary's order: compressed as the terms come.
+    if (!start_streamed_data(data_, setup_.files[dict_dz], setup_.files[dict], setup_.buffers.sink,
+                             setup_.failure, setup_.threads, setup_.input))
+      return false;
     std::string info = description.fields[description_field];
     const std::string& author = description.fields[author_field];
     if (!author.empty())
@@ -99,7 +102,7 @@ class dictd_writer : public term_writer {
                : term_result::failed;
   }
 
-  bool finish() override { return end_spilling(spill_) && write_data() && write_index(); }
+  bool finish() override { return finish_data(data_) && write_index(); }
 
   std::vector<std::string> notes() const override {
     std::vector<std::string> notes;
@@ -116,25 +119,9 @@ class dictd_writer : public term_writer {
   // Puts `entry` in the data and its index line, under `key` with
   // `shown` as the fourth field when not empty, in the sort.
   bool add(std::string_view key, std::string_view shown, std::string_view entry) {
-    const entry_place place{spill_.size, static_cast<std::uint32_t>(entry.size())};
-    return spill_text(spill_, entry) && add_entry(sorter_, {key, shown, sort_value(place)});
-  }
-
-  // Writes the data: the spill as it is.
-  bool write_data() {
-    if (!start_data(data_, setup_.files[dict_dz], setup_.files[dict], spill_.size,
-                    setup_.buffers.sink, setup_.failure, setup_.threads))
-      return false;
-    constexpr std::size_t piece = 64 * 1024;
-    for (std::uint64_t at = 0; at < spill_.size;) {
-      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece, spill_.size - at));
-      std::string_view bytes;
-      if (!read_spilled(spill_, at, size, &bytes) || !put_data(data_, bytes))
-        return false;
-      at += size;
-    }
-    remove_spill(spill_);
-    return finish_data(data_);
+    const entry_place place{data_size_, static_cast<std::uint32_t>(entry.size())};
+    data_size_ += entry.size();
+    return put_data(data_, entry) && add_entry(sorter_, {key, shown, sort_value(place)});
   }
 
   bool write_index() {
@@ -158,9 +145,9 @@ class dictd_writer : public term_writer {
   }
 
   writer_setup setup_;
-  text_spill spill_;
   term_sorter sorter_;
   dictionary_data data_;
+  std::uint64_t data_size_ = 0;  // the data's bytes so far
 };
 
 std::unique_ptr<term_writer> make_writer(const writer_setup& setup) {

@@ -1,5 +1,7 @@
 #include "output/dictionary_data.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -142,14 +144,140 @@ bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
   return true;
 }
 
+namespace {
+
+// Notes what the spill of chunks met as a failure in the temporary folder,
+// where the user knows the folder, not the file.  Returns false.
+bool note_chunks_failure(dictionary_data& data) {
+  const failure_note& met = data.chunks_failure;
+  note_temp_folder_failure(*data.failure, data.input,
+                           met.cause.empty() ? nullptr : met.cause.c_str(), met.system_error);
+  return false;
+}
+
+// Removes the spill of chunks, if any.
+void remove_chunks(dictionary_data& data) {
+  data.chunks.reset();
+  if (!data.chunks_name.empty())
+    remove_file(data.chunks_name.c_str());
+  data.chunks_name.clear();
+}
+
+// Writes the data of the spilled chunks, inflated as the one raw deflate
+// stream they make, into the .dict.  Returns true, or false on a failure
+// (noted).
+bool write_inflated(dictionary_data& data) {
+  start_sink(data.sink, stream_of(*data.written), data.written->name, *data.buffer,
+             *data.failure);
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    note_failure(*data.failure, data.written->name, "out of memory");
+    return false;
+  }
+  std::vector<unsigned char> in(64 * 1024), out(256 * 1024);
+  bool written = true;
+  for (std::size_t got; written;) {
+    clear_io_error();
+    got = std::fread(in.data(), 1, in.size(), data.chunks.get());
+    if (got == 0) {
+      if (std::ferror(data.chunks.get())) {
+        data.chunks_failure.system_error = last_io_error();
+        written = note_chunks_failure(data);
+      }
+      break;
+    }
+    stream.next_in = in.data();
+    stream.avail_in = static_cast<uInt>(got);
+    while (written && stream.avail_in > 0) {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_BUF_ERROR) {
+        note_failure(*data.failure, data.written->name, spill_cut_short);
+        written = false;
+        break;
+      }
+      written = put(data.sink, std::string_view(reinterpret_cast<const char*>(out.data()),
+                                                out.size() - stream.avail_out));
+    }
+  }
+  inflateEnd(&stream);
+  return written && flush_sink(data.sink);
+}
+
+// Ends streamed data: writes the spilled chunks into the .dict.dz, or past
+// dictzip's limit inflated into the .dict.  Returns true, or false on a
+// failure (noted).
+bool finish_streamed(dictionary_data& data) {
+  bool fits = false;
+  if (!end_dictzip_chunks(data.dictzip, &fits))
+    return note_chunks_failure(data);
+  clear_io_error();
+  if (!close_file(data.chunks)) {
+    data.chunks_failure.system_error = last_io_error();
+    return note_chunks_failure(data);
+  }
+  data.chunks.reset(open_for_reading(data.chunks_name.c_str()));
+  if (!data.chunks) {
+    data.chunks_failure.system_error = last_system_error();
+    return note_chunks_failure(data);
+  }
+  data.compressed = fits;
+  data.written = fits ? data.dict_dz : data.dict;
+  make_stale(fits ? *data.dict : *data.dict_dz);
+  data.dictzip.failure = data.failure;  // the output's own failures now
+  const bool finished =
+      fits ? write_dictzip_from(data.dictzip, data.chunks.get(), data.chunks_name,
+                                data.written->file.get(), data.written->name)
+           : write_inflated(data);
+  remove_chunks(data);
+  return finished;
+}
+
+}  // namespace
+
+bool start_streamed_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
+                         std::vector<char>& buffer, failure_note& failure, unsigned threads,
+                         const std::string& input) {
+  data.streamed = true;
+  data.dict_dz = &dict_dz;
+  data.dict = &dict;
+  data.buffer = &buffer;
+  data.failure = &failure;
+  data.input = input;
+  data.chunks_failure = failure_note{};
+  char name[path_capacity] = "";
+  data.chunks.reset(create_temp_file("qdx", ".chunks", name, sizeof name));
+  if (!data.chunks) {
+    note_temp_folder_failure(failure, input, name[0] == '\0' ? no_free_name : nullptr,
+                             last_system_error());
+    return false;
+  }
+  data.chunks_name = name;
+  return start_dictzip_unsized(data.dictzip, data.chunks.get(), data.chunks_name,
+                               data.chunks_failure, threads) ||
+         note_chunks_failure(data);
+}
+
 bool put_data(dictionary_data& data, std::string_view bytes) {
+  if (data.streamed)
+    return put_dictzip(data.dictzip, bytes) || note_chunks_failure(data);
   return data.compressed ? put_dictzip(data.dictzip, bytes) : put(data.sink, bytes);
 }
 
 bool finish_data(dictionary_data& data) {
-  const bool finished = data.compressed ? finish_dictzip(data.dictzip) : flush_sink(data.sink);
+  bool finished;
+  if (data.streamed)
+    finished = finish_streamed(data);
+  else
+    finished = data.compressed ? finish_dictzip(data.dictzip) : flush_sink(data.sink);
   end_dictzip(data.dictzip);
   return finished;
+}
+
+dictionary_data::~dictionary_data() {
+  end_dictzip(dictzip);
+  remove_chunks(*this);
 }
 
 void add_data_notes(const dictionary_data& data, std::vector<std::string>& notes) {

@@ -68,6 +68,22 @@ struct dictionary_data {
   bool compressed = true;          // written is the .dict.dz
   dictzip_writer dictzip;
   output_sink sink;                // the .dict's
+  // Streamed (start_streamed_data): the chunks compressed so far, in a
+  // file of the temporary folder, until the data's end says which form.
+  bool streamed = false;
+  output_file* dict_dz = nullptr;
+  output_file* dict = nullptr;
+  std::vector<char>* buffer = nullptr;
+  failure_note* failure = nullptr;
+  std::string input;               // the conversion's input, for failures
+  failure_note chunks_failure;     // what the spill of chunks met
+  owned_file chunks;
+  std::string chunks_name;
+
+  dictionary_data() = default;
+  dictionary_data(const dictionary_data&) = delete;
+  dictionary_data& operator=(const dictionary_data&) = delete;
+  ~dictionary_data();
 };
 
 // Starts the data of `size` bytes in the open `dict_dz`, or past
@@ -78,6 +94,17 @@ struct dictionary_data {
 bool start_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
                 std::uint64_t size, std::vector<char>& buffer, failure_note& failure,
                 unsigned threads);
+
+// Starts data whose size is known only at its end, for the conversion of
+// `input`: compressed as it comes (up to `threads` threads), its chunks
+// kept in a file of the temporary folder (one the run made, which an
+// interrupt removes) until finish_data writes them into the open
+// `dict_dz`, or past dictzip's limit, inflated back, into the open `dict`
+// through `buffer`, the other given up.  The bytes are start_data's.
+// Returns true, or false on a failure (noted in `failure`).
+bool start_streamed_data(dictionary_data& data, output_file& dict_dz, output_file& dict,
+                         std::vector<char>& buffer, failure_note& failure, unsigned threads,
+                         const std::string& input);
 
 // Appends `bytes`.  Returns true, or false on a failure (noted).
 bool put_data(dictionary_data& data, std::string_view bytes);

@@ -104,10 +104,12 @@ bool drain_chunks(dictzip_writer& writer) {
   return true;
 }
 
-}  // namespace
 
-bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& name,
-                   failure_note& failure, std::uint64_t size, unsigned threads) {
+// Makes `writer` ready for data of `size` bytes, written to `out`, shown
+// as `name`: its state, its threads (where there are chunks for them).
+// Returns true, or false on a failure (noted).
+bool start_writer(dictzip_writer& writer, std::FILE* out, const std::string& name,
+                  failure_note& failure, std::uint64_t size, unsigned threads) {
   end_dictzip(writer);
   writer.out = out;
   writer.name = name;
@@ -115,7 +117,6 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
   writer.size = size;
   writer.given = 0;
   writer.sizes.clear();
-  writer.sizes.reserve(static_cast<std::size_t>(dictzip_chunks(size)));
   writer.crc = crc32(0, nullptr, 0);
   writer.failed = false;
   if (!start_chunk_stream(writer.stream, chunk_level))
@@ -130,6 +131,85 @@ bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& na
     writer.threaded =
         start_deflate_pool(writer.pool, wanted, chunk_level, dictzip_chunk_length) > 0;
   }
+  return true;
+}
+
+// The last chunk, then every chunk in flight written, the threads stopped.
+// Returns true, or false on a failure (noted).
+bool last_chunks(dictzip_writer& writer) {
+  if (filling(writer).length > 0 && !chunk_filled(writer))
+    return false;
+  return drain_chunks(writer);
+}
+
+// Writes the stream's end, which follows the last chunk in none, and the
+// trailer.  Returns true, or false on a failure (noted).
+bool write_end(dictzip_writer& writer) {
+  deflate_job& end = writer.job;
+  end.length = 0;
+  end.flush = Z_FINISH;
+  const bool ended = deflate_job_on(writer.stream, end);
+  end.flush = Z_FULL_FLUSH;
+  if (!ended)
+    return fail(writer, end.failure);
+  if (!write_out(writer, end.output.data(), end.made))
+    return false;
+  std::vector<unsigned char> trailer;
+  put_little(trailer, static_cast<std::uint32_t>(writer.crc), 4);
+  put_little(trailer, static_cast<std::uint32_t>(writer.size), 4);  // ISIZE, modulo 2^32
+  return write_out(writer, trailer.data(), trailer.size());
+}
+
+}  // namespace
+
+bool start_dictzip_unsized(dictzip_writer& writer, std::FILE* spill, const std::string& name,
+                           failure_note& failure, unsigned threads) {
+  // The size is not known: room for as many chunks as threads can share.
+  if (!start_writer(writer, spill, name, failure, UINT64_MAX, threads))
+    return false;
+  writer.unsized = true;
+  return true;
+}
+
+bool end_dictzip_chunks(dictzip_writer& writer, bool* fits) {
+  *fits = false;
+  if (writer.failed || !last_chunks(writer))
+    return false;
+  writer.size = writer.given;
+  *fits = fits_dictzip(writer.size);
+  return true;
+}
+
+bool write_dictzip_from(dictzip_writer& writer, std::FILE* chunks, const std::string& chunks_name,
+                        std::FILE* out, const std::string& out_name) {
+  writer.out = out;
+  writer.name = out_name;
+  const std::vector<unsigned char> head = header(writer.sizes);
+  if (!write_out(writer, head.data(), head.size()))
+    return false;
+  std::vector<unsigned char> piece(64 * 1024);
+  for (;;) {
+    clear_io_error();
+    const std::size_t got = std::fread(piece.data(), 1, piece.size(), chunks);
+    if (got == 0 && std::ferror(chunks)) {
+      note_io_failure(*writer.failure, chunks_name);
+      writer.failed = true;
+      return false;
+    }
+    if (got == 0)
+      break;
+    if (!write_out(writer, piece.data(), got))
+      return false;
+  }
+  return write_end(writer);
+}
+
+bool start_dictzip(dictzip_writer& writer, std::FILE* out, const std::string& name,
+                   failure_note& failure, std::uint64_t size, unsigned threads) {
+  if (!start_writer(writer, out, name, failure, size, threads))
+    return false;
+  writer.sizes.reserve(static_cast<std::size_t>(dictzip_chunks(size)));
+  const std::uint64_t chunks = dictzip_chunks(size);
   // The header first with room for the sizes, filled in at the end.
   const std::vector<unsigned char> head =
       header(std::vector<std::uint16_t>(static_cast<std::size_t>(chunks), 0));
@@ -159,24 +239,7 @@ bool finish_dictzip(dictzip_writer& writer) {
     return false;
   if (writer.given != writer.size)
     return fail(writer, size_changed);
-  if (filling(writer).length > 0 && !chunk_filled(writer))
-    return false;
-  if (!drain_chunks(writer))
-    return false;
-  // The stream's end follows the last chunk, in none.
-  deflate_job& end = writer.job;
-  end.length = 0;
-  end.flush = Z_FINISH;
-  const bool ended = deflate_job_on(writer.stream, end);
-  end.flush = Z_FULL_FLUSH;
-  if (!ended)
-    return fail(writer, end.failure);
-  if (!write_out(writer, end.output.data(), end.made))
-    return false;
-  std::vector<unsigned char> trailer;
-  put_little(trailer, static_cast<std::uint32_t>(writer.crc), 4);
-  put_little(trailer, static_cast<std::uint32_t>(writer.size), 4);  // ISIZE, modulo 2^32
-  if (!write_out(writer, trailer.data(), trailer.size()))
+  if (!last_chunks(writer) || !write_end(writer))
     return false;
   const std::vector<unsigned char> head = header(writer.sizes);
   clear_io_error();
@@ -188,6 +251,7 @@ bool finish_dictzip(dictzip_writer& writer) {
 void end_dictzip(dictzip_writer& writer) {
   stop_deflate_pool(writer.pool);
   writer.threaded = false;
+  writer.unsized = false;
   if (writer.ready)
     deflateEnd(&writer.stream);
   writer.ready = false;

@@ -59,6 +59,8 @@ struct dictzip_writer {
   uLong crc = 0;
   z_stream stream{};           // this thread's, for the chunks without
                                // threads and the stream's end
+  bool unsized = false; // the size is told only at the end: the chunks go
+                        // to a spill first (start_dictzip_unsized)
   bool ready = false;  // `stream` is initialised
   bool failed = false; // a failure was noted: nothing more is written
 
@@ -84,6 +86,31 @@ bool put_dictzip(dictzip_writer& writer, std::string_view bytes);
 // chunk sizes.  Returns true, or false on a failure (noted), or when the
 // data put fell short of the size told.
 bool finish_dictzip(dictzip_writer& writer);
+
+// Starts writing dictzip data whose size is known only at its end: each
+// chunk is compressed as it fills (with `threads` above 1, by a pool while
+// the data goes on coming) and goes to `spill`, a file of the temporary
+// folder open for writing, shown as `name`.  end_dictzip_chunks and
+// write_dictzip_from put the dictzip file together; its bytes are
+// those start_dictzip would have written with the size told.  Returns
+// true, or false on a failure (noted).
+bool start_dictzip_unsized(dictzip_writer& writer, std::FILE* spill, const std::string& name,
+                           failure_note& failure, unsigned threads);
+
+// Compresses the last chunk of a writer started unsized, writes every
+// chunk in flight to its spill, and tells whether the chunks fit
+// dictzip's index (*fits).  Past its reach the data stays in the spill's
+// chunks, which inflate as one raw deflate stream.  Returns true, or false
+// on a failure (noted).
+bool end_dictzip_chunks(dictzip_writer& writer, bool* fits);
+
+// Writes the dictzip file of a writer whose chunks ended and fit to `out`,
+// regular and open at its start, shown as `out_name`: the header listing
+// the chunks, the chunks read from `chunks` (the spill, open for reading
+// at its start, shown as `chunks_name`), the stream's end, the trailer.
+// Returns true, or false on a failure (noted).
+bool write_dictzip_from(dictzip_writer& writer, std::FILE* chunks, const std::string& chunks_name,
+                        std::FILE* out, const std::string& out_name);
 
 // Stops its threads and frees what `writer` holds; it may be started
 // again.

@@ -80,6 +80,54 @@ TEST(Dictzip, ThreadsMakeTheSameBytes) {
   }
 }
 
+// `text` written unsized: its chunks to a spill as the pieces come, then
+// put together; the bytes read back, and whether they fit.
+std::string written_unsized(const std::string& text, std::size_t piece, unsigned threads,
+                            bool* fits) {
+  scratch_file spill, file;
+  owned_file chunks(std::fopen(spill.name(), "wb"));
+  failure_note failure;
+  dictzip_writer writer;
+  EXPECT_TRUE(start_dictzip_unsized(writer, chunks.get(), spill.name(), failure, threads));
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    EXPECT_TRUE(put_dictzip(writer, std::string_view(text).substr(at, piece)));
+  EXPECT_TRUE(end_dictzip_chunks(writer, fits));
+  EXPECT_TRUE(close_file(chunks));
+  if (!*fits)
+    return "";
+  owned_file from = spill.open();
+  owned_file out(std::fopen(file.name(), "wb"));
+  EXPECT_TRUE(write_dictzip_from(writer, from.get(), spill.name(), out.get(), file.name()));
+  EXPECT_TRUE(close_file(out));
+  EXPECT_FALSE(failure.noted);
+  owned_file in = file.open();
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+    bytes.append(buffer, got);
+  return bytes;
+}
+
+// Data whose size is told only at its end, its chunks compressed as they
+// fill and spilled, makes the very bytes of the data told beforehand, on
+// any number of threads; past the index's reach, nothing is written.
+TEST(Dictzip, UnsizedDataMakesTheSameBytes) {
+  watchdog dog("Dictzip.UnsizedDataMakesTheSameBytes");
+  for (std::size_t size : {0u, 1u, 58315u, 58316u, 3 * 58315u + 11}) {
+    const std::string text = some_text(size);
+    const std::string sized = written(text, 4096, 1);
+    for (unsigned threads : {1u, 2u, 3u}) {
+      bool fits = false;
+      const std::string unsized = written_unsized(text, 7000, threads, &fits);
+      EXPECT_EQ(fits_dictzip(size), fits) << size;
+      if (fits) {
+        EXPECT_TRUE(sized == unsized) << size << " bytes on " << threads << " threads";
+      }
+      dog.progress();
+    }
+  }
+}
+
 #ifndef _WIN32
 // A file that takes no more fails the writing while threads compress: the
 // cause is told, the threads stop, nothing hangs.
