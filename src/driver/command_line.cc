@@ -52,7 +52,7 @@ constexpr char help_format[] =
     "      --full-text           headwords and definitions whole, in any language\n"
     "      --encoding NAME       decode the texts from NAME into UTF-8 (NAME list;\n"
     "                            auto: told from the text, other formats' default)\n"
-    "  -T, --threads N           compress dictionaries on N threads (0, the default:\n"
+    "  -T, --threads N           inflate and compress on N threads (0, the default:\n"
     "                            one a core; 1: none besides the run's own)\n"
     "  " DAREVE_HELP_WORDS "            show this text and exit\n"
     "  -V, --version             show the version and exit\n"
