@@ -8,6 +8,9 @@
 
 namespace {
 
+// The size a writer started unsized holds until its end: no data passes it.
+constexpr std::uint64_t unsized_data = UINT64_MAX;
+
 // Every chunk's level, the fastest: compressing every definition is most
 // of a dictionary's conversion, and the default level takes three times
 // as long for a sixth less.
@@ -123,9 +126,9 @@ bool start_writer(dictzip_writer& writer, std::FILE* out, const std::string& nam
     return fail(writer, "out of memory");
   writer.ready = true;
   size_job(writer.job, dictzip_chunk_length, writer.stream);
-  // Threads pay where there are chunks for them; the system may give
-  // fewer than asked, or none.
-  const std::uint64_t chunks = dictzip_chunks(size);
+  // Threads pay where there are chunks for them (an unsized data's are
+  // not known); the system may give fewer than asked, or none.
+  const std::uint64_t chunks = size == unsized_data ? threads : dictzip_chunks(size);
   if (threads > 1 && chunks > 1) {
     const auto wanted = static_cast<unsigned>(std::min<std::uint64_t>(threads, chunks));
     writer.threaded =
@@ -164,8 +167,7 @@ bool write_end(dictzip_writer& writer) {
 
 bool start_dictzip_unsized(dictzip_writer& writer, std::FILE* spill, const std::string& name,
                            failure_note& failure, unsigned threads) {
-  // The size is not known: room for as many chunks as threads can share.
-  if (!start_writer(writer, spill, name, failure, UINT64_MAX, threads))
+  if (!start_writer(writer, spill, name, failure, unsized_data, threads))
     return false;
   writer.unsized = true;
   return true;

@@ -89,6 +89,8 @@ std::string written_unsized(const std::string& text, std::size_t piece, unsigned
   failure_note failure;
   dictzip_writer writer;
   EXPECT_TRUE(start_dictzip_unsized(writer, chunks.get(), spill.name(), failure, threads));
+  // Its size unknown, the data still has threads to compress it.
+  EXPECT_EQ(threads > 1, writer.threaded) << threads;
   for (std::size_t at = 0; at < text.size(); at += piece)
     EXPECT_TRUE(put_dictzip(writer, std::string_view(text).substr(at, piece)));
   EXPECT_TRUE(end_dictzip_chunks(writer, fits));
