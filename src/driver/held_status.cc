@@ -14,14 +14,14 @@ void held_status::finished(const glossary_summary& summary) {
     out_.finished(summary);
 }
 
-void held_status::release() {
+void held_status::pass_on() {
   holding_ = false;
   for (const status_event& event : held_)
     out_.tell(event);
   held_.clear();
 }
 
-void held_status::discard() {
+void held_status::drop() {
   dropping_ = true;
   held_.clear();
 }

@@ -19,9 +19,9 @@ class held_status : public status {
   void finished(const glossary_summary& summary) override;
 
   // Tells what it held, and from now on tells at once.
-  void release();
+  void pass_on();
   // Drops what it held; from now on drops everything.
-  void discard();
+  void drop();
 
  private:
   status& out_;

@@ -43,7 +43,7 @@ growing_file work_as_read(writing& w) {
     if (ended && !w.payload_ended) {
       w.payload_ended = true;
       if (payload_ended_sound(*w.ahead))
-        w.out.release();
+        w.out.pass_on();
     }
     return held;
   };
@@ -215,11 +215,11 @@ writing_result write_output(const run_request& request, glossary_run& run,
     const bool sound = finish_unpacking(*ahead, *unpacking, *run.out, payload, unpacking_failure);
     if (!sound) {
       abandon_output_files(run.outputs);
-      out.discard();
+      out.drop();
       failure = unpacking_failure;
       return writing_result::payload_failed;
     }
-    out.release();
+    out.pass_on();
   }
   if (!wrote)
     return writing_result::failed;
