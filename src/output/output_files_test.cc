@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output_set.h"
-
 #include "common/platform.h"
+#include "output/output_set.h"
 #include "scratch_file.h"
 
 namespace {
@@ -78,8 +77,9 @@ TEST_F(OutputFilesTest, WhenTheLastRenameFailsTheEarlierSetStays) {
       {},
   };
   for (const auto& earlier : earlier_sets) {
-    fs::remove_all(fs::u8path(folder_.name()));
-    fs::create_directories(fs::u8path(folder_.name()));
+    // Emptied, never removed: another test may take a free name meanwhile.
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder_.name())))
+      fs::remove_all(entry.path());
     std::vector<std::string> expected = {"d.ifo"};
     for (const auto& file : earlier) {
       write(file.first, file.second);
