@@ -20,6 +20,7 @@
 #include "common/owned_file.h"
 #include "common/new_file.h"
 #include "output/output_files.h"
+#include "output/output_set.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ TEST(Platform, FilesWithNonAsciiAndLongNamesOpenCreateAndGo) {
   std::vector<output_file> outputs;
   add_output_file(outputs, name, false);
   failure_note failure;
+  ASSERT_TRUE(resolve_output_targets(outputs, failure));
   ASSERT_TRUE(check_output_files(outputs, failure));
   ASSERT_TRUE(open_output_files(outputs, failure));
   ASSERT_EQ(1, std::fputs("new", outputs[0].file.get()) >= 0);
