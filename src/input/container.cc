@@ -281,7 +281,9 @@ bool unpack_ahead(const unpack_request& request, container_buffers& buffers, sta
   }
   const gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(),
                           buffers.chunk.data(), buffers.chunk.size(), nullptr};
-  ahead.running = start_inflating(ahead.in, ahead.payload.get(), ahead.work.get(), gzip);
+  buffers.ring.resize(inflate_ring_bytes);
+  ahead.running =
+      start_inflating(ahead.in, ahead.payload.get(), ahead.work.get(), buffers.ring.data(), gzip);
   if (ahead.running)
     return true;
   // No thread to be had: inflate here, as unpack_container does.
@@ -319,10 +321,7 @@ bool payload_ended_sound(payload_ahead& ahead) {
   if (!ahead.running)
     return ahead.outcome == gzip_outcome::whole || ahead.outcome == gzip_outcome::cut_short ||
            ahead.outcome == gzip_outcome::not_compressed;
-  std::lock_guard<std::mutex> hold(ahead.in.lock);
-  const gzip_outcome outcome = ahead.in.outcome;
-  return ahead.in.ended && (outcome == gzip_outcome::whole || outcome == gzip_outcome::cut_short ||
-                            outcome == gzip_outcome::not_compressed);
+  return inflated_sound(ahead.in);
 }
 
 void end_payload_ahead(payload_ahead& ahead) {

@@ -21,10 +21,12 @@
 constexpr std::size_t copy_chunk_size = 128 * 1024;
 constexpr std::size_t compressed_buffer_size = 64 * 1024;
 
-// The unpacking's buffers, which belong to the run.
+// The unpacking's buffers, which belong to the run; the ring only while
+// the payload is inflated on a thread of its own (inflater.h).
 struct container_buffers {
   std::vector<unsigned char> chunk;
   std::vector<unsigned char> compressed;
+  std::vector<unsigned char> ring;
 };
 
 // What the unpacking reads, and where the work file goes.
@@ -77,7 +79,7 @@ struct payload_ahead {
   inflater in;
   bool running = false;       // the thread runs
   owned_file payload;         // the temporary payload file, read there
-  owned_file work;            // the work file, written there
+  owned_file work;            // the work file, written from the ring
   std::string payload_file;   // the payload file's name, while it exists
   gzip_outcome outcome = gzip_outcome::whole;  // without a thread: how the
   int error = 0;                               // inflating here ended
@@ -85,8 +87,9 @@ struct payload_ahead {
 
 // Unpacks as unpack_container does, up to the decompression, which goes
 // on, on a thread of its own, once it returns: the work file (named in
-// made.work_file) grows behind it, and a walk follows it with
-// wait_for_work(ahead.in, ...) while ahead.running.  Where the system
+// made.work_file) grows as a walk that follows it with
+// wait_for_work(ahead.in, ...) while ahead.running writes to it what was
+// inflated.  Where the system
 // gives no thread, decompresses here.  Returns true, or false on a
 // failure before the decompression (noted; end_payload_ahead then removes
 // what it made but the work file, as unpack_container does).
@@ -102,7 +105,7 @@ bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, statu
                       unpacked_payload& made, failure_note& failure);
 
 // Returns true once the decompression of `ahead` has ended, and ended
-// sound.
+// sound, with all it made in the work file.
 bool payload_ended_sound(payload_ahead& ahead);
 
 // Stops the decompression of `ahead`, if it runs, closes its files and

@@ -1,9 +1,11 @@
-// The payload inflated on a thread of its own into the work file, while
-// the run's thread walks the work file right behind it: a second core
-// inflates while the first reads the records.  The work file is written
-// as ever (its failures are the unpacking's, as ever); the walk reads
-// only what the inflating thread has written and flushed, and waits for
-// more until the inflating ends.  Its bytes are the same as one thread's.
+// The payload inflated on a thread of its own, while the run's thread
+// walks the records right behind it: a second core inflates while the
+// first reads the records.  The inflating thread hands what it inflates
+// to the run's thread through a ring of buffers, in order; the run's
+// thread writes each to the work file (its failures are the unpacking's,
+// as ever) before the walk reads it there.  The walk reads no further
+// than what was written, and waits for more until the inflating ends.
+// Its bytes are the same as one thread's.
 #ifndef DAREVE_INPUT_INFLATER_H_
 #define DAREVE_INPUT_INFLATER_H_
 
@@ -15,20 +17,34 @@
 
 #include "input/gzip_decoder.h"
 
-// Bytes the inflating thread writes between two flushes of the work file,
-// each of which lets the walk read on.
-constexpr std::size_t inflated_step = 256 * 1024;
+// The ring between the two threads: slots of inflated bytes, each written
+// to the work file at once, and how much it holds in all.
+constexpr std::size_t ring_slot_size = 256 * 1024;
+constexpr std::size_t ring_slot_count = 8;
+constexpr std::size_t inflate_ring_bytes = ring_slot_size * ring_slot_count;
 
-// Who touches what: the inflating thread alone the files and the buffers
-// it was given; the run's thread alone `thread`; both, under `lock`, the
-// rest.
+// Who touches what: the inflating thread alone the payload file, its
+// decoding buffers and the slot it fills; the run's thread alone the work
+// file, `thread`, `written` and the slot it writes out; both, under
+// `lock`, the rest.  A slot is the inflating thread's from its start
+// until `filled` counts it, then the run's until `emptied` does.
 struct inflater {
-  std::mutex lock;
-  std::condition_variable grown;  // the work file grew, or the inflating ended
+  unsigned char* ring = nullptr;  // inflate_ring_bytes, the run's buffer
+  std::FILE* work = nullptr;      // the work file, open for writing
   std::uint64_t written = 0;      // bytes of the work file written and flushed
-  bool ended = false;             // the inflating ended, written all it will
+  bool all_written = false;       // the inflating ended, all it filled written
+  bool work_failed = false;       // writing the work file failed
+  int work_error = 0;             // the system's code of that failure
+
+  std::mutex lock;
+  std::condition_variable was_filled;   // a slot was filled, or the inflating ended
+  std::condition_variable was_emptied;  // a slot was written out, or the run stops
+  std::uint64_t filled = 0;       // slots filled so far, in all
+  std::uint64_t emptied = 0;      // slots written out so far, in all
+  std::size_t slot_bytes[ring_slot_count] = {};  // what each filled slot holds
+  bool ended = false;             // the inflating ended, filled all it will
   gzip_outcome outcome = gzip_outcome::whole;  // how, once ended
-  int error = 0;                  // the system's code of a failed read or write
+  int error = 0;                  // the system's code of a failed read
   bool stopping = false;          // the run asks it to stop
   std::thread thread;
 
@@ -39,21 +55,29 @@ struct inflater {
 };
 
 // Starts inflating `payload` (open for reading at the payload's start)
-// into `work` (open for writing) through `buffers` on a thread of its own,
-// which holds interrupts off (a signal lands on the run's thread).  The
-// files and buffers are the thread's until finish_inflating or
-// stop_inflating returns.  Returns true, or false when the system gives no
-// thread (the caller then inflates itself).
-bool start_inflating(inflater& in, std::FILE* payload, std::FILE* work,
+// through `buffers` on a thread of its own, which holds interrupts off (a
+// signal lands on the run's thread), into `ring` (inflate_ring_bytes) and
+// from there into `work` (open for writing).  The payload file and the
+// buffers are the thread's until finish_inflating or stop_inflating
+// returns.  Returns true, or false when the system gives no thread (the
+// caller then inflates itself).
+bool start_inflating(inflater& in, std::FILE* payload, std::FILE* work, unsigned char* ring,
                      const gzip_buffers& buffers);
 
-// Waits until the work file holds at least `wanted` bytes, or the
-// inflating ended.  Returns the bytes it holds now (fewer than wanted only
-// once ended); *ended says whether it ended.
+// Writes every slot the inflating thread has filled to the work file, and
+// waits for more until the work file holds at least `wanted` bytes, or
+// the inflating ended and all it filled is written, or the work file
+// failed.  Returns the bytes it holds now (fewer than wanted only once
+// ended); *ended says whether it ended.
 std::uint64_t wait_for_work(inflater& in, std::uint64_t wanted, bool* ended);
 
-// Waits for the inflating to end and joins its thread.  Returns how it
-// ended; *error is the system's code of a failed read or write.
+// Returns true once the inflating has ended sound (a whole, cut or stored
+// payload) and all it filled is in the work file.
+bool inflated_sound(inflater& in);
+
+// Writes the rest to the work file, waits for the inflating to end and
+// joins its thread.  Returns how it ended (write_error where the work file
+// failed); *error is the system's code of a failed read or write.
 gzip_outcome finish_inflating(inflater& in, int* error);
 
 // Asks the inflating to stop at its next step and joins its thread.
