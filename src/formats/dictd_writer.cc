@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "output/dictionary_data.h"
+#include "text/byte_scan.h"
 #include "text/utf8.h"
 #include "output/output_sink.h"
 #include "text/encoding.h"
@@ -227,7 +228,17 @@ namespace {
 // piece ended by a line break.
 void append_wrapped_line(std::string& out, std::string_view line) {
   for (;;) {
-    std::size_t characters = 0, at = 0, last_space = std::string_view::npos;
+    // A run of ASCII is a character a byte, found eight bytes a step; its
+    // last space is found from its end.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t ascii = run_within(bytes, std::min(line.size(), line_width), 0, 0x7F, "");
+    std::size_t characters = ascii, at = ascii, last_space = std::string_view::npos;
+    for (std::size_t i = ascii; i > 0 && last_space == std::string_view::npos; --i) {
+      if (bytes[i - 1] == ' ')
+        last_space = i - 1;
+    }
+    while (at > 0 && at < line.size() && is_continuation(bytes[at]))
+      ++at;
     while (at < line.size() && characters < line_width) {
       if (line[at] == ' ')
         last_space = at;

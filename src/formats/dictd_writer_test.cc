@@ -50,6 +50,12 @@ TEST(Dictd, NumbersInBase64) {
 
 TEST(Dictd, DefinitionsWrappedAt72Characters) {
   const std::string seventy_two(72, 'x');
+  const auto repeat = [](const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+      out += text;
+    return out;
+  };
   struct {
     std::string definition, wrapped;
   } cases[] = {
@@ -64,6 +70,13 @@ TEST(Dictd, DefinitionsWrappedAt72Characters) {
       // Characters, not bytes: 72 Cyrillic letters fit a line.
       {[] { std::string s; for (int i = 0; i < 73; ++i) s += "\xD0\xB0"; return s; }(),
        [] { std::string s; for (int i = 0; i < 72; ++i) s += "\xD0\xB0"; return s + "\n\xD0\xB0\n"; }()},
+      // A line of ASCII and other letters: the last space of the piece
+      // ends it, before the other letters or after them.
+      {"a " + repeat("\xC3\xA9", 71) + "z", "a\n" + repeat("\xC3\xA9", 71) + "z\n"},
+      {"ab " + repeat("\xC3\xA9", 10) + " " + std::string(70, 'x'),
+       "ab " + repeat("\xC3\xA9", 10) + "\n" + std::string(70, 'x') + "\n"},
+      // A continuation byte goes with the character before it.
+      {seventy_two + "\x80y", seventy_two + "\x80\ny\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.wrapped, dictd_wrapped(c.definition)) << c.definition;
