@@ -228,10 +228,12 @@ TEST_F(InterruptTest, EachPhaseEndsByTheSignalAndLeavesWhatWasThere) {
   const phase phases[] = {
       {"during the questions", busy, {"dict.qdx"}, "", true, waiting_after("gls Author:"),
        busy},
-      {"while the payload is copied", busy, {"dict.qdx"}, default_answers, false,
+      // On one thread the copy and the decompression are stages of their
+      // own; on more they go on beside the writing, the phase after them.
+      {"while the payload is copied", busy, {"-T", "1", "dict.qdx"}, default_answers, false,
        busy_after("zlib header@", stage::copying), busy, true},
-      {"while the payload is decompressed", busy, {"dict.qdx"}, default_answers, false,
-       busy_after("zlib header@", stage::decompressing), busy, true},
+      {"while the payload is decompressed", busy, {"-T", "1", "dict.qdx"}, default_answers,
+       false, busy_after("zlib header@", stage::decompressing), busy, true},
       {"while the glossary source is written", busy, {"dict.qdx"}, default_answers, false,
        busy_after("writing GLS", stage::writing), busy},
       {"while a tab-separated file is written",

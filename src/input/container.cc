@@ -1,6 +1,8 @@
 #include "input/container.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "common/owned_file.h"
@@ -120,36 +122,86 @@ long read_head(unpacking& u, std::FILE* input, unsigned char* head) {
   return got;
 }
 
-// Copies the payload of `input` into a new temporary payload file: the
-// input is read as a stream, from its start, so that a pipe serves as well
-// as a file.  Its head is read and judged first (read_head), before
-// anything is made; the bytes before the payload are dropped.  Returns
-// true, or false on failure (noted).
-bool copy_payload(unpacking& u, std::FILE* input, std::vector<unsigned char>& chunk) {
+// Begins copying the payload of `input` into a new temporary payload
+// file: the input is read as a stream, from its start, so that a pipe
+// serves as well as a file.  Its head is read and judged first
+// (read_head), before anything is made; the bytes before the payload are
+// dropped.  Writes the payload's bytes the head holds, kept in
+// `head_part` too.  Returns the payload file, open for writing, or nullptr
+// on failure (noted); *input_ended says whether the input ended within
+// the head.
+std::FILE* begin_payload_copy(unpacking& u, std::FILE* input,
+                              std::vector<unsigned char>& head_part, bool* input_ended) {
   std::array<unsigned char, foreign_head_size> head;
   const long got = read_head(u, input, head.data());
   if (got < 0)
-    return false;
+    return nullptr;
   const auto length = static_cast<std::size_t>(got);
   const std::size_t offset = head[payload_offset_position];
+  // A head shorter than the offset is the whole input: there is no more.
+  *input_ended = length < head.size();
   owned_file temp(create_payload_file(u));
   if (!temp)
-    return false;
+    return nullptr;
+  head_part.clear();
   if (offset < length) {
-    u.payload_size += length - offset;
-    if (!write_stream(temp.get(), head.data() + offset, length - offset)) {
+    head_part.assign(head.data() + offset, head.data() + length);
+    u.payload_size += head_part.size();
+    if (!write_stream(temp.get(), head_part.data(), head_part.size())) {
       note_temp_failure(u, temp_call::io);
-      return false;
+      return nullptr;
     }
   }
-  // A head shorter than the offset is the whole input: there is no more.
-  if (length == head.size() && !copy_to_end(u, input, temp.get(), chunk))
+  return temp.release();
+}
+
+// Copies the payload of `input` into a new temporary payload file
+// (begin_payload_copy), to the input's end.  Returns true, or false on
+// failure (noted).
+bool copy_payload(unpacking& u, std::FILE* input, std::vector<unsigned char>& chunk) {
+  std::vector<unsigned char> head_part;
+  bool input_ended = false;
+  owned_file temp(begin_payload_copy(u, input, head_part, &input_ended));
+  if (!temp)
+    return false;
+  if (!input_ended && !copy_to_end(u, input, temp.get(), chunk))
     return false;
   if (!close_file(temp)) {
     note_temp_failure(u, temp_call::io);
     return false;
   }
   return true;
+}
+
+// Reads up to `size` bytes of the payload `copy` copies into `bytes`:
+// first those read with the head, then the input's, each piece the input
+// gives written to the payload file first.  Returns how many, fewer only
+// at the input's end; sets *failed, and notes it in `copy`, when reading
+// or writing failed.
+std::size_t read_and_copy(payload_copy& copy, unsigned char* bytes, std::size_t size,
+                          bool* failed) {
+  *failed = copy.read_failed || copy.write_failed;
+  if (*failed)
+    return 0;
+  std::size_t count = std::min(size, copy.head_part.size() - copy.head_taken);
+  std::memcpy(bytes, copy.head_part.data() + copy.head_taken, count);
+  copy.head_taken += count;
+  if (count == size || copy.input_ended)
+    return count;
+  clear_io_error();
+  const std::size_t got = std::fread(bytes + count, 1, size - count, copy.input);
+  if (got < size - count) {
+    copy.read_failed = std::ferror(copy.input) != 0;
+    copy.input_ended = true;
+  }
+  if (!copy.read_failed && !write_stream(copy.file.get(), bytes + count, got))
+    copy.write_failed = true;
+  if (copy.read_failed || copy.write_failed) {
+    copy.error = last_io_error();
+    *failed = true;
+    return 0;
+  }
+  return count + got;
 }
 
 // Notes why decoding the payload of `u` into its work file ended in
@@ -264,34 +316,30 @@ bool unpack_ahead(const unpack_request& request, container_buffers& buffers, sta
   unpacking u{request, out, made, failure, std::string(), 0};
   buffers.chunk.resize(copy_chunk_size);
   buffers.compressed.resize(compressed_buffer_size);
-  owned_file input_file;
-  std::FILE* input = open_input(u, input_file);
-  bool copied = input != nullptr && copy_payload(u, input, buffers.chunk);
-  input_file.reset();
+  payload_copy& copy = ahead.copy;
+  copy.input = open_input(u, copy.input_file);
+  if (copy.input == nullptr)
+    return false;
+  copy.file.reset(begin_payload_copy(u, copy.input, copy.head_part, &copy.input_ended));
   ahead.payload_file = u.payload_file;
-  if (!copied)
+  if (!copy.file)
     return false;
   ahead.work.reset(create_work_file(u));
   if (!ahead.work)
     return false;
-  ahead.payload.reset(open_for_reading(u.payload_file.c_str()));
-  if (!ahead.payload) {
-    note_temp_failure(u, temp_call::platform);
-    return false;
-  }
   const gzip_buffers gzip{buffers.compressed.data(), buffers.compressed.size(),
                           buffers.chunk.data(), buffers.chunk.size(), nullptr};
+  const payload_source source = [&copy](unsigned char* bytes, std::size_t size, bool* failed) {
+    return read_and_copy(copy, bytes, size, failed);
+  };
   buffers.ring.resize(inflate_ring_bytes);
-  ahead.running =
-      start_inflating(ahead.in, ahead.payload.get(), ahead.work.get(), buffers.ring.data(), gzip);
+  ahead.running = start_inflating(ahead.in, source, ahead.work.get(), buffers.ring.data(), gzip);
   if (ahead.running)
     return true;
-  // No thread to be had: inflate here, as unpack_container does.
-  gzip_outcome outcome = decode_gzip(ahead.payload.get(), ahead.work.get(), gzip);
-  const int error = last_io_error();
+  // No thread to be had: copy and inflate here.
+  ahead.outcome = inflate_here(source, ahead.work.get(), gzip);
+  ahead.error = last_io_error();
   made.work_size = static_cast<std::uint64_t>(std::ftell(ahead.work.get()));
-  ahead.outcome = outcome;
-  ahead.error = error;
   return true;
 }
 
@@ -306,8 +354,19 @@ bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, statu
   made.work_size = static_cast<std::uint64_t>(std::ftell(ahead.work.get()));
   const bool closed = close_file(ahead.work);
   const int close_error = last_io_error();
+  // The copy came first: its failure is the one to tell.
+  payload_copy& copy = ahead.copy;
+  bool copied = !copy.read_failed && !copy.write_failed;
+  if (copy.read_failed)
+    note_system_error(failure, request.input, copy.error);
+  else if (copy.write_failed)
+    note_temp_folder_failure(failure, request.input, nullptr, copy.error);
+  else if (!close_file(copy.file)) {
+    note_temp_failure(u, temp_call::io);
+    copied = false;
+  }
   end_payload_ahead(ahead);
-  if (!note_decoding_failure(u, outcome, error))
+  if (!copied || !note_decoding_failure(u, outcome, error))
     return false;
   take_outcome(u, outcome);
   if (!closed) {
@@ -328,7 +387,8 @@ void end_payload_ahead(payload_ahead& ahead) {
   if (ahead.running)
     stop_inflating(ahead.in);
   ahead.running = false;
-  ahead.payload.reset();
+  ahead.copy.file.reset();
+  ahead.copy.input_file.reset();
   ahead.work.reset();
   if (!ahead.payload_file.empty())
     remove_file(ahead.payload_file.c_str());

@@ -73,34 +73,52 @@ struct unpacked_payload {
 bool unpack_container(const unpack_request& request, container_buffers& buffers, status& out,
                       unpacked_payload& made, failure_note& failure);
 
+// The payload as the inflating thread reads it: from the input, each
+// piece copied to the payload file before it is handed on.  The thread's
+// while it runs.
+struct payload_copy {
+  owned_file input_file;        // the input, when it is a file
+  std::FILE* input = nullptr;   // the input, read past its head
+  owned_file file;              // the payload file, written
+  std::vector<unsigned char> head_part;  // the payload's bytes read with
+  std::size_t head_taken = 0;            // the head, and how many are taken
+  bool input_ended = false;     // the input has no more bytes
+  bool read_failed = false;     // reading the input failed
+  bool write_failed = false;    // writing the payload file failed
+  int error = 0;                // the system's code of that failure
+};
+
 // A payload being inflated on a thread of its own (unpack_ahead), and the
 // files it holds until it ends.
 struct payload_ahead {
   inflater in;
   bool running = false;       // the thread runs
-  owned_file payload;         // the temporary payload file, read there
+  payload_copy copy;          // the input and the payload file, read and
+                              // written there
   owned_file work;            // the work file, written from the ring
   std::string payload_file;   // the payload file's name, while it exists
   gzip_outcome outcome = gzip_outcome::whole;  // without a thread: how the
   int error = 0;                               // inflating here ended
 };
 
-// Unpacks as unpack_container does, up to the decompression, which goes
-// on, on a thread of its own, once it returns: the work file (named in
-// made.work_file) grows as a walk that follows it with
+// Unpacks as unpack_container does, up to the payload's copy: once the
+// head is judged and the payload file made, a thread of its own copies
+// the payload and inflates it as it reads it, once this returns; the work
+// file (named in made.work_file) grows as a walk that follows it with
 // wait_for_work(ahead.in, ...) while ahead.running writes to it what was
-// inflated.  Where the system
-// gives no thread, decompresses here.  Returns true, or false on a
-// failure before the decompression (noted; end_payload_ahead then removes
-// what it made but the work file, as unpack_container does).
+// inflated.  Where the system gives no thread, copies and decompresses
+// here.  Returns true, or false on a failure before the copy (noted;
+// end_payload_ahead then removes what it made but the work file, as
+// unpack_container does).
 bool unpack_ahead(const unpack_request& request, container_buffers& buffers, status& out,
                   unpacked_payload& made, failure_note& failure, payload_ahead& ahead);
 
-// Waits for the decompression of `ahead` to end, removes the payload file
-// and closes the work file; fills in made.cut_short and
-// made.not_compressed.  Returns true when the payload ended sound (whole,
-// cut short or not compressed), false with the failure noted as
-// unpack_container notes it.
+// Waits for the copy and the decompression of `ahead` to end, removes the
+// payload file and closes the work file; fills in made.cut_short and
+// made.not_compressed.  Returns true when the payload was copied whole and
+// ended sound (whole, cut short or not compressed), false with the
+// failure noted as unpack_container notes it (a failure of the copy
+// first, as there the copy comes first).
 bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, status& out,
                       unpacked_payload& made, failure_note& failure);
 

@@ -13,7 +13,7 @@ constexpr int gzip_window_bits = 15 + 16;
 
 // The compressed bytes of the payload, read a buffer at a time.
 struct payload_reader {
-  std::FILE* file;
+  const payload_source& source;
   unsigned char* buffer;
   std::size_t size;
   z_stream* stream;  // next_in and avail_in mark the unread bytes
@@ -31,13 +31,12 @@ bool refill(payload_reader& reader) {
   if (stream.avail_in > 0)
     std::memmove(reader.buffer, stream.next_in, stream.avail_in);
   std::size_t room = reader.size - stream.avail_in;
-  clear_io_error();
-  std::size_t count = std::fread(reader.buffer + stream.avail_in, 1, room, reader.file);
-  if (count < room) {
-    if (std::ferror(reader.file))
-      return false;
+  bool failed = false;
+  std::size_t count = reader.source(reader.buffer + stream.avail_in, room, &failed);
+  if (failed)
+    return false;
+  if (count < room)
     reader.at_end = true;
-  }
   stream.next_in = reader.buffer;
   stream.avail_in += static_cast<uInt>(count);
   reader.read += count;
@@ -128,11 +127,23 @@ gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers
 
 gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,
                               const gzip_buffers& buffers) {
+  return decode_gzip_from(
+      [payload](unsigned char* bytes, std::size_t size, bool* failed) {
+        clear_io_error();
+        const std::size_t count = std::fread(bytes, 1, size, payload);
+        *failed = count < size && std::ferror(payload);
+        return count;
+      },
+      sink, buffers);
+}
+
+gzip_outcome decode_gzip_from(const payload_source& source, const gzip_sink& sink,
+                              const gzip_buffers& buffers) {
   inflate_state state;
   if (inflateInit2(&state.stream, gzip_window_bits) != Z_OK)
     return gzip_outcome::no_memory;
   state.started = true;
-  payload_reader reader{payload, buffers.input, buffers.input_size, &state.stream, false,
+  payload_reader reader{source, buffers.input, buffers.input_size, &state.stream, false,
                         &buffers.on_read};
   if (!look_ahead(reader))
     return gzip_outcome::read_error;

@@ -50,4 +50,14 @@ using gzip_sink = std::function<bool(const unsigned char* bytes, std::size_t cou
 gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,
                               const gzip_buffers& buffers);
 
+// Where the payload's bytes come from: reads up to `size` bytes into
+// `bytes` and returns how many, fewer only at the payload's end; sets
+// *failed on a read error.
+using payload_source =
+    std::function<std::size_t(unsigned char* bytes, std::size_t size, bool* failed)>;
+
+// decode_gzip_into, the payload read from `source`.
+gzip_outcome decode_gzip_from(const payload_source& source, const gzip_sink& sink,
+                              const gzip_buffers& buffers);
+
 #endif  // DAREVE_INPUT_GZIP_DECODER_H_

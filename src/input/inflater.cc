@@ -27,10 +27,25 @@ void hand_over(inflater& in, std::size_t bytes) {
   in.was_filled.notify_all();
 }
 
+// Returns true when the run asks the inflating to stop.
+bool asked_to_stop(inflater& in) {
+  std::lock_guard<std::mutex> hold(in.lock);
+  return in.stopping;
+}
+
+// Reads what is left of the payload `source` gives, through the input
+// buffer of `buffers`.  Returns true at its end, false on a read error.
+bool read_to_end(const payload_source& source, const gzip_buffers& buffers) {
+  bool failed = false;
+  while (source(buffers.input, buffers.input_size, &failed) == buffers.input_size && !failed) {
+  }
+  return !failed;
+}
+
 // The inflating thread: decodes the payload into the ring's slots, one
 // after another, each handed over once full (the last when the decoding
 // ends).
-void inflate_into_ring(inflater* in, std::FILE* payload, gzip_buffers buffers) {
+void inflate_into_ring(inflater* in, payload_source source, gzip_buffers buffers) {
   std::uint64_t slot = 0;     // the slot being filled, counted from the first
   std::size_t fill = 0;       // the bytes it holds
   bool holding_slot = false;  // it is free for this thread
@@ -56,10 +71,15 @@ void inflate_into_ring(inflater* in, std::FILE* payload, gzip_buffers buffers) {
     return true;
   };
   buffers.on_read = nullptr;
-  const gzip_outcome outcome = decode_gzip_into(payload, sink, buffers);
-  const int error = outcome == gzip_outcome::read_error ? last_io_error() : 0;
+  gzip_outcome outcome = decode_gzip_from(source, sink, buffers);
+  int error = outcome == gzip_outcome::read_error ? last_io_error() : 0;
   if (holding_slot && fill > 0)
     hand_over(*in, fill);
+  if (outcome != gzip_outcome::read_error && !asked_to_stop(*in) &&
+      !read_to_end(source, buffers)) {
+    outcome = gzip_outcome::read_error;
+    error = last_io_error();
+  }
   {
     std::lock_guard<std::mutex> hold(in->lock);
     in->ended = true;
@@ -121,8 +141,8 @@ bool sound(gzip_outcome outcome) {
 
 }  // namespace
 
-bool start_inflating(inflater& in, std::FILE* payload, std::FILE* work, unsigned char* ring,
-                     const gzip_buffers& buffers) {
+bool start_inflating(inflater& in, const payload_source& source, std::FILE* work,
+                     unsigned char* ring, const gzip_buffers& buffers) {
   in.ring = ring;
   in.work = work;
   in.written = 0;
@@ -138,12 +158,25 @@ bool start_inflating(inflater& in, std::FILE* payload, std::FILE* work, unsigned
   const interrupt_hold hold = hold_interrupts();
   bool started = true;
   try {
-    in.thread = std::thread(inflate_into_ring, &in, payload, buffers);
+    in.thread = std::thread(inflate_into_ring, &in, source, buffers);
   } catch (const std::system_error&) {
     started = false;
   }
   release_interrupts(hold);
   return started;
+}
+
+gzip_outcome inflate_here(const payload_source& source, std::FILE* work,
+                          const gzip_buffers& buffers) {
+  gzip_outcome outcome = decode_gzip_from(
+      source,
+      [work](const unsigned char* bytes, std::size_t count) {
+        return write_stream(work, bytes, count);
+      },
+      buffers);
+  if (outcome != gzip_outcome::read_error && !read_to_end(source, buffers))
+    outcome = gzip_outcome::read_error;
+  return outcome;
 }
 
 std::uint64_t wait_for_work(inflater& in, std::uint64_t wanted, bool* ended) {

@@ -54,15 +54,23 @@ struct inflater {
   ~inflater();
 };
 
-// Starts inflating `payload` (open for reading at the payload's start)
-// through `buffers` on a thread of its own, which holds interrupts off (a
-// signal lands on the run's thread), into `ring` (inflate_ring_bytes) and
-// from there into `work` (open for writing).  The payload file and the
-// buffers are the thread's until finish_inflating or stop_inflating
-// returns.  Returns true, or false when the system gives no thread (the
-// caller then inflates itself).
-bool start_inflating(inflater& in, std::FILE* payload, std::FILE* work, unsigned char* ring,
-                     const gzip_buffers& buffers);
+// Starts inflating the payload `source` gives through `buffers` on a
+// thread of its own, which holds interrupts off (a signal lands on the
+// run's thread), into `ring` (inflate_ring_bytes) and from there into
+// `work` (open for writing).  Whatever the decoding meets, the thread
+// reads the source to its end.  The source and the buffers are the
+// thread's until finish_inflating or stop_inflating returns.  Returns
+// true, or false when the system gives no thread (the caller then
+// inflates itself).
+bool start_inflating(inflater& in, const payload_source& source, std::FILE* work,
+                     unsigned char* ring, const gzip_buffers& buffers);
+
+// What the inflating thread does, done on the caller's thread where the
+// system gives no thread: decodes the payload `source` gives into `work`
+// through `buffers`, then reads the source to its end.  Returns how the
+// decoding ended.
+gzip_outcome inflate_here(const payload_source& source, std::FILE* work,
+                          const gzip_buffers& buffers);
 
 // Writes every slot the inflating thread has filled to the work file, and
 // waits for more until the work file holds at least `wanted` bytes, or
