@@ -80,7 +80,7 @@ unsigned start_deflate_pool(deflate_pool& pool, unsigned threads, int level,
   }
   if (pool.streams.empty())
     return 0;
-  pool.jobs.resize(2 * pool.streams.size());
+  pool.jobs.resize(jobs_per_thread * pool.streams.size());
   for (deflate_job& job : pool.jobs)
     size_job(job, chunk_capacity, *pool.streams.front());
   pool.done.assign(pool.jobs.size(), 0);
@@ -96,8 +96,8 @@ unsigned start_deflate_pool(deflate_pool& pool, unsigned threads, int level,
   }
   release_interrupts(hold);
   end_streams(pool, pool.threads.size());
-  // Two jobs in flight for each thread that started.
-  pool.jobs.resize(2 * pool.threads.size());
+  // The jobs in flight for each thread that started.
+  pool.jobs.resize(jobs_per_thread * pool.threads.size());
   pool.done.resize(pool.jobs.size());
   return static_cast<unsigned>(pool.threads.size());
 }

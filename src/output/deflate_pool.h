@@ -2,8 +2,9 @@
 // the one thread that gives them takes them back in the order it gave
 // them and writes them: a chunk ended by a full flush inflates on its
 // own, so chunks compressed apart and laid end to end are the stream one
-// state would have made of them, chunk by chunk.  At most two chunks a
-// thread are in flight, so memory stays bounded whatever the data's size.
+// state would have made of them, chunk by chunk.  At most
+// jobs_per_thread chunks a thread are in flight, so memory stays bounded
+// whatever the data's size.
 // The threads touch nothing but the jobs and their own states: no file,
 // no failure note, no registry of the run's files.
 #ifndef DAREVE_OUTPUT_DEFLATE_POOL_H_
@@ -18,6 +19,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// Chunks in flight for each thread: enough that a thread finds the next
+// while the run's thread waits for the oldest, or fills one (fewer, and a
+// dictd run that feeds the threads as it walks leaves them idle).
+constexpr std::size_t jobs_per_thread = 4;
 
 // One chunk to deflate, and what came of it.
 struct deflate_job {
@@ -80,7 +86,7 @@ struct deflate_pool {
 };
 
 // Starts up to `threads` threads deflating at `level` (raw deflate),
-// with room for two jobs a thread, each for chunks of up to
+// with room for jobs_per_thread jobs a thread, each for chunks of up to
 // `chunk_capacity` bytes.  Returns the threads started: fewer when the
 // system gives no more, 0 when none (the caller then deflates itself).
 // The threads start with interrupts held off, which they keep: an
