@@ -184,7 +184,8 @@ std::size_t read_and_copy(payload_copy& copy, unsigned char* bytes, std::size_t 
   if (*failed)
     return 0;
   std::size_t count = std::min(size, copy.head_part.size() - copy.head_taken);
-  std::memcpy(bytes, copy.head_part.data() + copy.head_taken, count);
+  if (count > 0)
+    std::memcpy(bytes, copy.head_part.data() + copy.head_taken, count);
   copy.head_taken += count;
   if (count == size || copy.input_ended)
     return count;
