@@ -28,7 +28,6 @@ struct writing {
   failure_note& failure;
   held_status& out;         // where the stage tells what happens
   payload_ahead* ahead;     // the payload still being inflated, or nullptr
-  bool payload_ended;       // its inflating was seen to end
 };
 
 // The work file as the walk reads it: as it stands, or, while the payload
@@ -40,11 +39,8 @@ growing_file work_as_read(writing& w) {
   return [&w](std::uint64_t wanted) {
     bool ended = false;
     const std::uint64_t held = wait_for_work(w.ahead->in, wanted, &ended);
-    if (ended && !w.payload_ended) {
-      w.payload_ended = true;
-      if (payload_ended_sound(*w.ahead))
-        w.out.pass_on();
-    }
+    if (ended && payload_ended_sound(*w.ahead))
+      w.out.pass_on();
     return held;
   };
 }
@@ -192,7 +188,7 @@ writing_result write_output(const run_request& request, glossary_run& run,
                             writing_outcome& written, failure_note& failure, payload_ahead* ahead,
                             const unpack_request* unpacking) {
   held_status out(*run.out, ahead != nullptr && ahead->running);
-  writing w{request, run, payload, buffers, written, failure, out, ahead, false};
+  writing w{request, run, payload, buffers, written, failure, out, ahead};
   written = writing_outcome{};
   written.text_encoding = request.text_encoding;
   tell_output_name(out, run.input, request.format->name, output_name(run));

@@ -378,10 +378,7 @@ bool finish_unpacking(payload_ahead& ahead, const unpack_request& request, statu
 }
 
 bool payload_ended_sound(payload_ahead& ahead) {
-  if (!ahead.running)
-    return ahead.outcome == gzip_outcome::whole || ahead.outcome == gzip_outcome::cut_short ||
-           ahead.outcome == gzip_outcome::not_compressed;
-  return inflated_sound(ahead.in);
+  return ahead.running ? inflated_sound(ahead.in) : outcome_is_sound(ahead.outcome);
 }
 
 void end_payload_ahead(payload_ahead& ahead) {

@@ -25,6 +25,13 @@ enum class gzip_outcome {
   write_error,  // writing the decoded bytes failed
 };
 
+// Returns true when a decoding that ended in `outcome` leaves a payload to
+// read: whole, cut short or stored as it is.
+constexpr bool outcome_is_sound(gzip_outcome outcome) {
+  return outcome == gzip_outcome::whole || outcome == gzip_outcome::cut_short ||
+         outcome == gzip_outcome::not_compressed;
+}
+
 // Buffers for decode_gzip: `input` holds compressed bytes read from the
 // payload, `output` decoded bytes on their way to the sink.  Both must be
 // at least 2 bytes long.

@@ -133,12 +133,6 @@ slot_step write_next_slot(inflater& in, bool wait) {
   return slot_step::written;
 }
 
-// Returns true when the outcome of a decoding leaves a sound payload.
-bool sound(gzip_outcome outcome) {
-  return outcome == gzip_outcome::whole || outcome == gzip_outcome::cut_short ||
-         outcome == gzip_outcome::not_compressed;
-}
-
 }  // namespace
 
 bool start_inflating(inflater& in, const payload_source& source, std::FILE* work,
@@ -194,7 +188,7 @@ bool inflated_sound(inflater& in) {
   if (!in.all_written || in.work_failed)
     return false;
   std::lock_guard<std::mutex> hold(in.lock);
-  return sound(in.outcome);
+  return outcome_is_sound(in.outcome);
 }
 
 gzip_outcome finish_inflating(inflater& in, int* error) {

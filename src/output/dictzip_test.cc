@@ -24,6 +24,16 @@ std::string some_text(std::size_t size) {
   return text;
 }
 
+// The bytes `file` holds.
+std::string bytes_of(const scratch_file& file) {
+  owned_file in = file.open();
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+    bytes.append(buffer, got);
+  return bytes;
+}
+
 // `text` written as dictzip in pieces of `piece` bytes on `threads`
 // threads, read back.
 std::string written(const std::string& text, std::size_t piece, unsigned threads = 1) {
@@ -37,12 +47,7 @@ std::string written(const std::string& text, std::size_t piece, unsigned threads
   EXPECT_TRUE(finish_dictzip(writer));
   EXPECT_TRUE(close_file(out));
   EXPECT_FALSE(failure.noted);
-  owned_file in = file.open();
-  std::string bytes;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
-    bytes.append(buffer, got);
-  return bytes;
+  return bytes_of(file);
 }
 
 TEST(Dictzip, ChunksAtEverySizeInflateAloneWithTheRightTrailer) {
@@ -102,12 +107,7 @@ std::string written_unsized(const std::string& text, std::size_t piece, unsigned
   EXPECT_TRUE(write_dictzip_from(writer, from.get(), spill.name(), out.get(), file.name()));
   EXPECT_TRUE(close_file(out));
   EXPECT_FALSE(failure.noted);
-  owned_file in = file.open();
-  std::string bytes;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
-    bytes.append(buffer, got);
-  return bytes;
+  return bytes_of(file);
 }
 
 // Data whose size is told only at its end, its chunks compressed as they
