@@ -227,6 +227,31 @@ TEST_F(DetectionTest, ACodePageIsToldFromTermsPastAsciiAndAsciiOrUtf8SaysNothing
   EXPECT_TRUE(ascii_tsv + tsv_of(utf8) == read_file(path("dict.tsv")));
 }
 
+TEST_F(DetectionTest, WrittenByAGuessFromTheFirstTextsWrittenAgainByTheDecision) {
+  // The first text past ASCII is UTF-8, the hundreds after it Russian in
+  // windows-1251: the guess from the first is wrong, and what was written
+  // by it is given up.  All is as the encoding named writes it: the file,
+  // the dots, the count; and on one thread or two.
+  const std::vector<language_term> russian = language_terms("ru", "cp1251", "--terms 450");
+  ASSERT_EQ(450u, russian.size());
+  std::string records = term("plain", "ascii") + term("caf\xC3\xA9", "a drink");
+  records += records_of(russian);
+  write_file(path("dict.qdx"), container(gzip(records)));
+  const run_result named =
+      run({"--format", "tsv", "--encoding", "windows-1251", "-o", "dict.tsv", "dict.qdx"}, "");
+  ASSERT_EQ(0, named.exit_status) << named.err;
+  ASSERT_NE(std::string::npos, named.out.find("....452 terms written")) << named.out;
+  const std::string named_tsv = read_file(path("dict.tsv"));
+  for (const char* threads : {"1", "2"}) {
+    const run_result detected =
+        run({"--format", "tsv", "-T", threads, "-o", "dict.tsv", "dict.qdx"}, "");
+    EXPECT_EQ("dareve: dict.qdx: text read as windows-1251 (detected; --encoding names another)\n",
+              detected.err) << threads;
+    EXPECT_EQ(named.out, detected.out) << threads;
+    EXPECT_TRUE(named_tsv == read_file(path("dict.tsv"))) << threads;
+  }
+}
+
 TEST_F(DetectionTest, NamedEncodingsAndTheGlossarySource) {
   const std::vector<language_term> russian = language_terms("ru", "cp1251", "--bytes 3000");
   write_file(path("dict.qdx"), container(gzip(records_of(russian))));

@@ -9,6 +9,7 @@
 #include "formats/formats.h"
 #include "driver/held_status.h"
 #include "text/detection.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ struct writing {
   failure_note& failure;
   held_status& out;         // where the stage tells what happens
   payload_ahead* ahead;     // the payload still being inflated, or nullptr
+  // While the encoding is guessed, the dots wait: a wrong guess writes
+  // the terms again.
+  bool guessing = false;
+  long long dots_held = 0;
 };
 
 // The work file as the walk reads it: as it stands, or, while the payload
@@ -48,7 +53,11 @@ growing_file work_as_read(writing& w) {
 // Tells a dot while the term that follows each full hundred is written:
 // `count` terms were written before it.
 void count_term(writing& w, long long count) {
-  if (count > 0 && count % terms_per_dot == 0)
+  if (count == 0 || count % terms_per_dot != 0)
+    return;
+  if (w.guessing)
+    ++w.dots_held;
+  else
     tell_term_dot(w.out, w.run.input);
 }
 
@@ -58,9 +67,27 @@ definition_reach reach_of(const run_request& request) {
                                             : definition_reach::whole_record;
 }
 
-// Reads the sample of the texts of `work`, the work file, and decides
-// their encoding (--encoding auto), back at the file's start.  Returns
-// true, or false on a read error of the work file (noted).
+// Decides the encoding of the texts `sample` was taken from, the first
+// `sample_terms` term records.
+void decide(writing_outcome& written, const text_sample& sample, long long sample_terms) {
+  const encoding_decision decision = decide_encoding(sample);
+  written.text_encoding = decision.text_encoding;
+  written.detected.how = decision.how;
+  written.detected.sample_terms = sample_terms;
+}
+
+// Puts `work`, the work file, back at its start.  Returns true, or false
+// on a failure (noted).
+bool seek_to_start(writing& w, std::FILE* work) {
+  if (seek_file(work, 0))
+    return true;
+  note_system_error(w.failure, w.payload.work_file, last_io_error());
+  return false;
+}
+
+// Reads the sample of the texts of `work`, the work file, from its start,
+// and decides their encoding (--encoding auto), back at the file's start.
+// Returns true, or false on a read error of the work file (noted).
 bool detect_encoding(writing& w, std::FILE* work) {
   term_walk& walk = w.buffers.walk;
   start_term_walk(walk, work, reach_of(w.request), work_as_read(w));
@@ -71,14 +98,54 @@ bool detect_encoding(writing& w, std::FILE* work) {
     add_to_sample(sample, stored.definition);
   }
   int error = 0;
-  if (term_walk_failed(walk, &error) || !seek_file(work, 0)) {
-    note_system_error(w.failure, w.payload.work_file, error != 0 ? error : last_io_error());
+  if (term_walk_failed(walk, &error)) {
+    note_system_error(w.failure, w.payload.work_file, error);
     return false;
   }
-  const encoding_decision decision = decide_encoding(sample);
-  w.written.text_encoding = decision.text_encoding;
-  w.written.detected.how = decision.how;
-  w.written.detected.sample_terms = walk.term_records;
+  decide(w.written, sample, walk.term_records);
+  return seek_to_start(w, work);
+}
+
+// The encoding guessed while the sample is taken, from its first texts:
+// those of the first term that holds a byte past ASCII.  The terms before
+// it read alike in every encoding.
+struct encoding_guess {
+  text_sample sample;
+  const encoding* guessed = nullptr;  // none yet: no byte past ASCII
+};
+
+// Decides from the sample of `guess`, whole, taken from the first
+// `sample_terms` term records.  Returns true when what was written holds
+// by the decision (it is the guess, or nothing was guessed), and tells the
+// dots that waited; false otherwise.
+bool end_guess(writing& w, const encoding_guess& guess, long long sample_terms) {
+  decide(w.written, guess.sample, sample_terms);
+  w.guessing = false;
+  if (guess.guessed != nullptr && w.written.text_encoding != guess.guessed)
+    return false;
+  for (; w.dots_held > 0; --w.dots_held)
+    tell_term_dot(w.out, w.run.input);
+  return true;
+}
+
+// Adds the texts of `stored`, term record `term_record`, to the sample of
+// `guess`, and guesses from it at its first texts (w.written.text_encoding
+// set to what the term is read by).  Once the sample is full, the guess
+// ends (`guess` set to nullptr).  Returns false when the decision is not
+// the guess.
+bool sample_guessed(writing& w, encoding_guess*& guess, const stored_term& stored,
+                    long long term_record) {
+  add_to_sample(guess->sample, stored.headword);
+  add_to_sample(guess->sample, stored.definition);
+  if (guess->sample.full) {
+    const bool held = end_guess(w, *guess, term_record);
+    guess = nullptr;
+    return held;
+  }
+  if (guess->guessed == nullptr && !guess->sample.bytes.empty()) {
+    guess->guessed = decide_encoding(guess->sample).text_encoding;
+    w.written.text_encoding = guess->guessed;
+  }
   return true;
 }
 
@@ -86,24 +153,40 @@ bool detect_encoding(writing& w, std::FILE* work) {
 // decoding them: how many, whether past the sample, and the first three
 // headwords that held them.
 void count_strays(encoding_detection& detected, const decode_counts& before,
-                  const decode_counts& after, long long term_record, std::string_view headword) {
+                  const decode_counts& after, bool past_sample, std::string_view headword) {
   const long long strays = after.strays - before.strays;
   if (strays == 0)
     return;
-  if (term_record > detected.sample_terms)
+  if (past_sample)
     detected.strays_past_sample += strays;
   if (detected.stray_terms.size() < 3)
     detected.stray_terms.emplace_back(headword);
 }
 
-// Walks the records of `work`, the work file, and hands each term its
-// text rules keep to `writer`, counting what they met.  Returns true at
-// the end of the stream, false on a failure of the writer or a read error
-// on the work file (noted).
-bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
+// How a walk of the terms ended.
+enum class walk_end { through, failed, guessed_wrong };
+
+// Walks the records of `work`, the work file, from where it stands, and
+// hands each term its text rules keep to `writer`, counting what they
+// met.  With `guess`, the encoding is not decided yet: the texts are read
+// as guessed while the rest of the sample is taken from them, and decided
+// once it is full or the stream ends; a decision that is not the guess
+// ends the walk, what was written to be given up.  Returns through at the
+// end of the stream, guessed_wrong so, or failed on a failure of the
+// writer or a read error on the work file (noted).
+walk_end write_terms(writing& w, std::FILE* work, term_writer& writer, encoding_guess* guess) {
   const run_request& request = w.request;
   writing_outcome& written = w.written;
-  const text_rules_setup setup{request.rules, written.text_encoding, request.format->line_breaks};
+  // Till the guess, the texts are ASCII, alike in any encoding.
+  if (guess != nullptr)
+    written.text_encoding = &utf8_with_strays;
+  w.guessing = guess != nullptr;
+  w.dots_held = 0;
+  // What a walk counts as it goes is its own: one given up counts nothing.
+  written.terms_written = 0;
+  written.detected.strays_past_sample = 0;
+  written.detected.stray_terms.clear();
+  text_rules_setup setup{request.rules, written.text_encoding, request.format->line_breaks};
   term_walk& walk = w.buffers.walk;
   start_term_walk(walk, work, reach_of(request), work_as_read(w));
   prepare_text_buffers(w.buffers.texts);
@@ -112,10 +195,16 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
   term_text text;
   bool kept_going = true;
   while (kept_going && next_term(walk, stored)) {
+    if (guess != nullptr) {
+      if (!sample_guessed(w, guess, stored, walk.term_records))
+        return walk_end::guessed_wrong;
+      setup.text_encoding = written.text_encoding;
+    }
+    const bool past_sample = guess == nullptr && walk.term_records > written.detected.sample_terms;
     const decode_counts before = counts.decoded;
     const bool kept = apply_text_rules(setup, stored.headword, stored.definition,
                                        stored.definition_went_on, w.buffers.texts, text, counts);
-    count_strays(written.detected, before, counts.decoded, walk.term_records, text.headword);
+    count_strays(written.detected, before, counts.decoded, past_sample, text.headword);
     if (!kept)
       continue;
     const term_result result = writer.add_term(text);
@@ -144,29 +233,65 @@ bool write_terms(writing& w, std::FILE* work, term_writer& writer) {
   int error = 0;
   if (kept_going && term_walk_failed(walk, &error)) {
     note_system_error(w.failure, w.payload.work_file, error);
-    return false;
+    return walk_end::failed;
   }
-  return kept_going;
+  if (!kept_going)
+    return walk_end::failed;
+  // A sample never full holds the glossary's every text.
+  if (guess != nullptr && !end_guess(w, *guess, walk.term_records))
+    return walk_end::guessed_wrong;
+  return walk_end::through;
+}
+
+// Makes the format's writer into `writer` and begins the output.
+// Returns true, or false on a failure (noted).
+bool begin_writer(writing& w, std::unique_ptr<term_writer>& writer) {
+  writer = w.request.format->make_writer(writer_setup{
+      w.run.outputs, w.failure, w.run.input, w.buffers.output, w.request.threads});
+  return writer->begin(w.run.description);
+}
+
+// Gives up what `writer` wrote and begins the output again, its files
+// fresh.  Returns true, or false on a failure (noted).
+bool begin_again(writing& w, std::unique_ptr<term_writer>& writer) {
+  writer.reset();
+  abandon_output_files(w.run.outputs);
+  return open_output_files(w.run.outputs, w.failure) && begin_writer(w, writer);
+}
+
+// Walks the terms of `work`, from its start, into `writer`.  With
+// --encoding auto, where what was written can be written again, the walk
+// takes the sample as it writes, by a guess from the sample's first texts
+// until it is full (one walk where the guess holds, written again by the
+// decision where it does not); else the sample is read first.  Returns
+// true at the end of the stream, false on a failure (noted).
+bool walk_terms(writing& w, std::FILE* work, std::unique_ptr<term_writer>& writer) {
+  if (!w.request.detect_encoding)
+    return write_terms(w, work, *writer, nullptr) == walk_end::through;
+  if (!all_written_fresh(w.run.outputs))
+    return detect_encoding(w, work) && write_terms(w, work, *writer, nullptr) == walk_end::through;
+  encoding_guess guess;
+  const walk_end end = write_terms(w, work, *writer, &guess);
+  if (end != walk_end::guessed_wrong)
+    return end == walk_end::through;
+  return begin_again(w, writer) && seek_to_start(w, work) &&
+         write_terms(w, work, *writer, nullptr) == walk_end::through;
 }
 
 // Writes the whole output, its files open: the writer's beginning, the
 // terms of the work file, its end.  Returns true when every byte reached
 // the files and they are closed, false otherwise (noted).
 bool write_contents(writing& w) {
-  const format_info& format = *w.request.format;
-  tell_writing(w.out, w.run.input, format.label);
-  std::unique_ptr<term_writer> writer = format.make_writer(writer_setup{
-      w.run.outputs, w.failure, w.run.input, w.buffers.output, w.request.threads});
-  if (!writer->begin(w.run.description))
+  tell_writing(w.out, w.run.input, w.request.format->label);
+  std::unique_ptr<term_writer> writer;
+  if (!begin_writer(w, writer))
     return false;
   owned_file work(open_for_reading(w.payload.work_file.c_str()));
   if (!work) {
     note_system_failure(w.failure, w.payload.work_file);
     return false;
   }
-  if (w.request.detect_encoding && !detect_encoding(w, work.get()))
-    return false;
-  if (!write_terms(w, work.get(), *writer) || !writer->finish())
+  if (!walk_terms(w, work.get(), writer) || !writer->finish())
     return false;
   w.written.format_notes = writer->notes();
   return close_output_files(w.run.outputs, w.failure);

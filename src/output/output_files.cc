@@ -219,6 +219,14 @@ void make_stale(output_file& file) {
   file.stale = true;
 }
 
+bool all_written_fresh(const std::vector<output_file>& files) {
+  for (const output_file& file : files) {
+    if (!file.stale && (file.to_stdout || file.in_place))
+      return false;
+  }
+  return true;
+}
+
 bool any_earlier(const std::vector<output_file>& files) {
   for (const output_file& file : files) {
     if (file.earlier)

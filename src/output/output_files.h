@@ -81,6 +81,11 @@ void make_stale(output_file& file);
 // opened for it.
 std::FILE* stream_of(output_file& file);
 
+// Returns true when each of `files` written is written to a fresh file
+// (checked: check_output_files), so that what was written to them can be
+// given up and written again.
+bool all_written_fresh(const std::vector<output_file>& files);
+
 // Returns true when any of `files` replaces an earlier regular file.
 bool any_earlier(const std::vector<output_file>& files);
 

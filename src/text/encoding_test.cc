@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,40 @@ TEST(Encoding, PrintableAsciiIsItselfInEveryTable) {
     ASSERT_NE(nullptr, enc) << name;
     for (unsigned byte = 0x20; byte <= 0x7E; ++byte)
       EXPECT_EQ(byte, enc->table->points[byte]) << name << " " << byte;
+  }
+}
+
+TEST(Encoding, AsciiReadsAlikeInEveryEncoding) {
+  // --encoding auto writes the terms before the first byte past ASCII
+  // before it knows the encoding.
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(nullptr, out);
+  print_encoding_names(out);
+  std::rewind(out);
+  std::vector<const encoding*> every = {&utf8_with_strays};
+  for (char line[512]; std::fgets(line, sizeof line, out) != nullptr;) {
+    line[std::strcspn(line, ":\n")] = '\0';
+    every.push_back(find_encoding(line));
+    ASSERT_NE(nullptr, every.back()) << line;
+  }
+  std::fclose(out);
+  ASSERT_GT(every.size(), 30u);
+  std::string ascii;
+  for (int byte = 1; byte < 0x80; ++byte)
+    ascii += static_cast<char>(byte);
+  ascii += "\r\n\t x\r y\n\x1B";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(ascii.data());
+  for (controls keep : {controls::runs_as_space, controls::keep_breaks}) {
+    std::string first;
+    for (const encoding* enc : every) {
+      std::string decoded(utf8_room(ascii.size()), '\0');
+      decode_counts counts;
+      decoded.resize(decode_to_utf8(*enc, bytes, ascii.size(), &decoded[0], counts, keep));
+      if (enc == every.front())
+        first = decoded;
+      EXPECT_EQ(first, decoded) << enc->name;
+      EXPECT_EQ(0, counts.replaced + counts.strays + counts.multibyte) << enc->name;
+    }
   }
 }
 
