@@ -228,19 +228,22 @@ TEST_F(DetectionTest, ACodePageIsToldFromTermsPastAsciiAndAsciiOrUtf8SaysNothing
 }
 
 TEST_F(DetectionTest, WrittenByAGuessFromTheFirstTextsWrittenAgainByTheDecision) {
-  // The first text past ASCII is UTF-8, the hundreds after it Russian in
-  // windows-1251: the guess from the first is wrong, and what was written
-  // by it is given up.  All is as the encoding named writes it: the file,
-  // the dots, the count; and on one thread or two.
+  // Hundreds of ASCII terms, then the first text past ASCII in UTF-8, the
+  // hundreds after it Russian in windows-1251: the guess from the first is
+  // wrong, and what was written by it is given up.  All is as the
+  // encoding named writes it: the file, the dots, the count; and on one
+  // thread or two.
   const std::vector<language_term> russian = language_terms("ru", "cp1251", "--terms 450");
   ASSERT_EQ(450u, russian.size());
-  std::string records = term("plain", "ascii") + term("caf\xC3\xA9", "a drink");
-  records += records_of(russian);
+  std::string records;
+  for (int i = 0; i < 251; ++i)
+    records += term("plain " + std::to_string(i), "ascii");
+  records += term("caf\xC3\xA9", "a drink") + records_of(russian);
   write_file(path("dict.qdx"), container(gzip(records)));
   const run_result named =
       run({"--format", "tsv", "--encoding", "windows-1251", "-o", "dict.tsv", "dict.qdx"}, "");
   ASSERT_EQ(0, named.exit_status) << named.err;
-  ASSERT_NE(std::string::npos, named.out.find("....452 terms written")) << named.out;
+  ASSERT_NE(std::string::npos, named.out.find(".......702 terms written")) << named.out;
   const std::string named_tsv = read_file(path("dict.tsv"));
   for (const char* threads : {"1", "2"}) {
     const run_result detected =

@@ -108,10 +108,12 @@ bool detect_encoding(writing& w, std::FILE* work) {
 
 // The encoding guessed while the sample is taken, from its first texts:
 // those of the first term that holds a byte past ASCII.  The terms before
-// it read alike in every encoding.
+// it read alike in every encoding.  The guess is checked again each time
+// the sample doubles from 1 KiB, so that a wrong one is given up early.
 struct encoding_guess {
   text_sample sample;
   const encoding* guessed = nullptr;  // none yet: no byte past ASCII
+  std::size_t next_check = 1024;      // the sample's bytes at the next check
 };
 
 // Decides from the sample of `guess`, whole, taken from the first
@@ -131,20 +133,24 @@ bool end_guess(writing& w, const encoding_guess& guess, long long sample_terms) 
 // Adds the texts of `stored`, term record `term_record`, to the sample of
 // `guess`, and guesses from it at its first texts (w.written.text_encoding
 // set to what the term is read by).  Once the sample is full, the guess
-// ends (`guess` set to nullptr).  Returns false when the decision is not
-// the guess.
+// ends (`guess` set to nullptr).  Returns false when the decision, or the
+// sample as it stands at a check, is not the guess.
 bool sample_guessed(writing& w, encoding_guess*& guess, const stored_term& stored,
                     long long term_record) {
-  add_to_sample(guess->sample, stored.headword);
-  add_to_sample(guess->sample, stored.definition);
-  if (guess->sample.full) {
+  text_sample& sample = guess->sample;
+  add_to_sample(sample, stored.headword);
+  add_to_sample(sample, stored.definition);
+  if (sample.full) {
     const bool held = end_guess(w, *guess, term_record);
     guess = nullptr;
     return held;
   }
-  if (guess->guessed == nullptr && !guess->sample.bytes.empty()) {
-    guess->guessed = decide_encoding(guess->sample).text_encoding;
+  if (guess->guessed == nullptr && !sample.bytes.empty()) {
+    guess->guessed = decide_encoding(sample).text_encoding;
     w.written.text_encoding = guess->guessed;
+  } else if (guess->guessed != nullptr && sample.bytes.size() >= guess->next_check) {
+    guess->next_check *= 2;
+    return decide_encoding(sample).text_encoding == guess->guessed;
   }
   return true;
 }
@@ -262,9 +268,10 @@ bool begin_again(writing& w, std::unique_ptr<term_writer>& writer) {
 // Walks the terms of `work`, from its start, into `writer`.  With
 // --encoding auto, where what was written can be written again, the walk
 // takes the sample as it writes, by a guess from the sample's first texts
-// until it is full (one walk where the guess holds, written again by the
-// decision where it does not); else the sample is read first.  Returns
-// true at the end of the stream, false on a failure (noted).
+// until it is full: one walk where the guess holds; where it does not,
+// what was written is given up and, as where it cannot be, the sample is
+// read first.  Returns true at the end of the stream, false on a failure
+// (noted).
 bool walk_terms(writing& w, std::FILE* work, std::unique_ptr<term_writer>& writer) {
   if (!w.request.detect_encoding)
     return write_terms(w, work, *writer, nullptr) == walk_end::through;
@@ -274,7 +281,7 @@ bool walk_terms(writing& w, std::FILE* work, std::unique_ptr<term_writer>& write
   const walk_end end = write_terms(w, work, *writer, &guess);
   if (end != walk_end::guessed_wrong)
     return end == walk_end::through;
-  return begin_again(w, writer) && seek_to_start(w, work) &&
+  return begin_again(w, writer) && seek_to_start(w, work) && detect_encoding(w, work) &&
          write_terms(w, work, *writer, nullptr) == walk_end::through;
 }
 
