@@ -14,7 +14,7 @@ namespace {
 // What a read that misses the window reads at least, and at most while
 // the reads go on where the last one ended (the texts read in about the
 // order they were spilled).
-constexpr std::size_t least_read = 4 * 1024;
+constexpr std::size_t least_read = 512;
 constexpr std::size_t most_read = 256 * 1024;
 
 // The cause told when the spill holds less than was put in it.
