@@ -119,10 +119,14 @@ struct inflate_state {
 
 }  // namespace
 
+gzip_sink file_sink(std::FILE* file) {
+  return [file](const unsigned char* bytes, std::size_t count) {
+    return write_stream(file, bytes, count);
+  };
+}
+
 gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers& buffers) {
-  return decode_gzip_into(payload, [sink](const unsigned char* bytes, std::size_t count) {
-    return write_stream(sink, bytes, count);
-  }, buffers);
+  return decode_gzip_into(payload, file_sink(sink), buffers);
 }
 
 gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,

@@ -53,6 +53,9 @@ gzip_outcome decode_gzip(std::FILE* payload, std::FILE* sink, const gzip_buffers
 // with write_error.
 using gzip_sink = std::function<bool(const unsigned char* bytes, std::size_t count)>;
 
+// The sink that writes decoded bytes to `file`.
+gzip_sink file_sink(std::FILE* file);
+
 // decode_gzip, the decoded bytes handed to `sink`.
 gzip_outcome decode_gzip_into(std::FILE* payload, const gzip_sink& sink,
                               const gzip_buffers& buffers);

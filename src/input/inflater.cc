@@ -162,12 +162,7 @@ bool start_inflating(inflater& in, const payload_source& source, std::FILE* work
 
 gzip_outcome inflate_here(const payload_source& source, std::FILE* work,
                           const gzip_buffers& buffers) {
-  gzip_outcome outcome = decode_gzip_from(
-      source,
-      [work](const unsigned char* bytes, std::size_t count) {
-        return write_stream(work, bytes, count);
-      },
-      buffers);
+  gzip_outcome outcome = decode_gzip_from(source, file_sink(work), buffers);
   if (outcome != gzip_outcome::read_error && !read_to_end(source, buffers))
     outcome = gzip_outcome::read_error;
   return outcome;
